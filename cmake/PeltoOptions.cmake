@@ -1,0 +1,49 @@
+# Warnings, sanitizers and the helper that declares a library per src/ folder.
+
+add_library(pelto_warnings INTERFACE)
+target_compile_options(pelto_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Wunused -Woverloaded-virtual -Wconversion -Wsign-conversion
+  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(PELTO_WERROR)
+  target_compile_options(pelto_warnings INTERFACE -Werror)
+endif()
+
+if(PELTO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# pelto_library(NAME SOURCES... [DEPS ...] [SYSTEM_DEPS ...])
+# Declares the library pelto_NAME for src/NAME with namespace pelto::NAME,
+# headers included as "NAME/header.h".
+function(pelto_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SYSTEM_DEPS" ${ARGN})
+  add_library(pelto_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(pelto_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(pelto_${name} PRIVATE pelto_warnings)
+  foreach(dep ${ARG_DEPS})
+    target_link_libraries(pelto_${name} PUBLIC pelto_${dep})
+  endforeach()
+  if(ARG_SYSTEM_DEPS)
+    target_link_libraries(pelto_${name} PUBLIC ${ARG_SYSTEM_DEPS})
+  endif()
+endfunction()
+
+# pelto_test(NAME SOURCES... DEPS ... [LABELS ...])
+# One GoogleTest executable; its cases are registered with CTest one by one.
+function(pelto_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE pelto_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  foreach(dep ${ARG_DEPS})
+    target_link_libraries(${name} PRIVATE pelto_${dep})
+  endforeach()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE
+    PELTO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELTO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

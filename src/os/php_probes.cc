@@ -59,8 +59,9 @@ std::vector<std::string> parse_module_listing(std::string_view output) {
 std::vector<CapabilityProbe> kept_probes(const std::vector<ExtensionEntry>& present) {
   std::vector<CapabilityProbe> kept;
   for (const auto& probe : capability_probes()) {
-    const bool has = std::any_of(present.begin(), present.end(),
-                                 [&](const ExtensionEntry& e) { return e.name == probe.extension; });
+    const bool has = std::any_of(present.begin(), present.end(), [&](const ExtensionEntry& e) {
+      return e.name == probe.extension;
+    });
     if (has) kept.push_back(probe);
   }
   return kept;

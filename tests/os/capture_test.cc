@@ -51,9 +51,9 @@ TEST(CaptureOutputTest, CollectsBothStreamsAndTheExitStatus) {
 
 TEST(CaptureOutputTest, ReadsFloodsOnBothStreamsWithoutDeadlock) {
   // Far more than a pipe holds, on the stream read second first.
-  const auto result =
-      shell("head -c 6000000 /dev/zero >&2; head -c 3000000 /dev/zero; echo done; "
-            "head -c 1000000 /dev/zero >&2");
+  const auto result = shell(
+      "head -c 6000000 /dev/zero >&2; head -c 3000000 /dev/zero; echo done; "
+      "head -c 1000000 /dev/zero >&2");
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->err.size(), 7'000'000u);
   EXPECT_EQ(result->out.size(), 3'000'005u);

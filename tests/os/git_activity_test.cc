@@ -68,13 +68,12 @@ TEST(SiteActivityTest, TakesTheLatestOfTheGitFiles) {
   const std::string fifo = site("fifo");
   ASSERT_EQ(::mkfifo((fifo + "/.git").c_str(), 0600), 0);  // must not block the scan
 
-  const auto activity = site_activity_job({head_only, all_three, absolute, relative, empty_target,
-                                           before_epoch, partly_before, no_git, empty_git,
-                                           not_gitdir, not_utf8, dangling, fifo,
-                                           root / "missing", head_only});
+  const auto activity = site_activity_job(
+      {head_only, all_three, absolute, relative, empty_target, before_epoch, partly_before, no_git,
+       empty_git, not_gitdir, not_utf8, dangling, fifo, root / "missing", head_only});
   const std::map<std::string, std::uint64_t> expected{
-      {head_only, 1'500},        {all_three, 3'000'999},  {absolute, 4'000'000},
-      {relative, 5'000'000},     {empty_target, 6'000'000}, {partly_before, 7'000'000},
+      {head_only, 1'500},    {all_three, 3'000'999},    {absolute, 4'000'000},
+      {relative, 5'000'000}, {empty_target, 6'000'000}, {partly_before, 7'000'000},
   };
   EXPECT_EQ(activity, expected);
 }
@@ -96,11 +95,8 @@ TEST(SiteActivityTest, GitDirOfFollowsTheGitdirFile) {
     std::optional<std::string> git_dir;
   };
   const Case cases[] = {
-      {root / "a", root / "a/.git"},
-      {root / "a/", root / "a/.git"},
-      {root / "b", "/abs/dir"},
-      {root / "c", root / "c/rel/dir"},
-      {root / "none", std::nullopt},
+      {root / "a", root / "a/.git"},    {root / "a/", root / "a/.git"}, {root / "b", "/abs/dir"},
+      {root / "c", root / "c/rel/dir"}, {root / "none", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(git_dir_of(c.site), c.git_dir) << c.site;
 }

@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 using testing::ScopedEnv;
 using testing::TempDir;
 
-constexpr std::string_view kNoHome = "could not determine a config directory for the current platform";
+constexpr std::string_view kNoHome =
+    "could not determine a config directory for the current platform";
 
 template <class T>
 T run(asio::awaitable<T> task) {
@@ -106,8 +107,8 @@ TEST(LifecycleTest, DaemonRunningTestsTheHomesSocket) {
   const auto control = scripted(log, "/srv/home", "/nonexistent.plist");
   EXPECT_FALSE(run(daemon_running(control)));
   EXPECT_TRUE(run(daemon_running(control)));
-  EXPECT_EQ(log.pinged, (std::vector<std::string>{"/srv/home/run/peltod.sock",
-                                                  "/srv/home/run/peltod.sock"}));
+  EXPECT_EQ(log.pinged,
+            (std::vector<std::string>{"/srv/home/run/peltod.sock", "/srv/home/run/peltod.sock"}));
   EXPECT_EQ(daemon_socket_path(""), "run/peltod.sock");
 }
 
@@ -136,8 +137,8 @@ TEST(LifecycleTest, ServiceAndRestartWaitsCountTheirTests) {
       {"service never does", Command::kStart, INT_MAX, std::unexpected(service_failed), 61,
        pauses({}, 60, 500), 0},
       {"restart answers at once", Command::kRestart, 1, "daemon restarted", 1, {800}, 1},
-      {"restart answers late", Command::kRestart, 5, "daemon restarted", 5,
-       pauses({800}, 4, 500), 1},
+      {"restart answers late", Command::kRestart, 5, "daemon restarted", 5, pauses({800}, 4, 500),
+       1},
       {"restart never answers", Command::kRestart, INT_MAX, std::unexpected(restart_failed), 60,
        pauses({800}, 60, 500), 1},
   };
@@ -243,7 +244,8 @@ TEST_F(StartDaemonTest, StartsTheToolDetachedAndWaitsForItsSocket) {
 
 TEST_F(StartDaemonTest, GivesUpAfterTheStartWait) {
   ScopedEnv delay("FAKE_PELTO_DELAY", "-1");  // never listens
-  EXPECT_EQ(run(start_daemon(control())), std::unexpected(std::string("daemon did not start in time")));
+  EXPECT_EQ(run(start_daemon(control())),
+            std::unexpected(std::string("daemon did not start in time")));
   EXPECT_EQ(pings_, 101);  // one "already running" test, then the start wait's 100
   EXPECT_EQ(pauses_, pauses({}, 100, 50));
   EXPECT_TRUE(testing::wait_for_file(record_, 5s).has_value());
@@ -254,8 +256,9 @@ TEST_F(StartDaemonTest, ReportsAToolThatCannotBeStarted) {
   ScopedEnv path("PATH", empty_path.path());
   auto c = control();
   c.locate_cli = [] { return find_cli_among({}); };  // the bare name, looked up on PATH
-  EXPECT_EQ(run(start_daemon(c)),
-            std::unexpected(std::string("spawning daemon: No such file or directory (os error 2)")));
+  EXPECT_EQ(
+      run(start_daemon(c)),
+      std::unexpected(std::string("spawning daemon: No such file or directory (os error 2)")));
   EXPECT_EQ(pings_, 1);
 }
 

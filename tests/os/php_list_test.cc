@@ -15,7 +15,6 @@ using namespace std::chrono_literals;
 using testing::FakePhp;
 using testing::TempDir;
 
-
 TEST(PhpListTest, WritesOneRowPerBuildInNameOrder) {
   TempDir home;
   std::filesystem::create_directories(home / "a");
@@ -25,9 +24,10 @@ TEST(PhpListTest, WritesOneRowPerBuildInNameOrder) {
   FakePhp cli(home / "a", "", "");
   testing::write_file(php_registry_path(home.path()),
                       R"({"builds":{
-        "b":{"version":"8.2.1","fpm_binary":")" + fpm_only.path() + R"(","cli_binary":null},
-        "a":{"version":"8.4.0","fpm_binary":"/opt/\"fpm\"","cli_binary":")" + cli.path() +
-                          R"(","variant":"zts","user_registered":true}}})");
+        "b":{"version":"8.2.1","fpm_binary":")" +
+                          fpm_only.path() + R"(","cli_binary":null},
+        "a":{"version":"8.4.0","fpm_binary":"/opt/\"fpm\"","cli_binary":")" +
+                          cli.path() + R"(","variant":"zts","user_registered":true}}})");
 
   const std::string expected =
       std::string(R"([{"version":"8.4.0","fpm_binary":"/opt/\"fpm\"","user_registered":true,)") +

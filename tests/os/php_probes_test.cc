@@ -124,7 +124,9 @@ TEST(SummaryTest, CountsFailingAndMissingExtensions) {
   const Case cases[] = {
       {ExtensionCheck{}, "could not read `php -m`"},
       {ExtensionCheck{three, {}, optional, {}}, "3 modules, nothing missing"},
-      {ExtensionCheck{three, {}, {required[0], required[3], recommended[2], optional[0]},
+      {ExtensionCheck{three,
+                      {},
+                      {required[0], required[3], recommended[2], optional[0]},
                       {probes[3], probes[6]}},
        "3 modules, 2 not working (TLS, ICU data), 2 required missing, 1 recommended missing"},
       {ExtensionCheck{three, {}, {recommended[0]}, {}}, "3 modules, 1 recommended missing"},
@@ -139,7 +141,8 @@ TEST(CheckExtensionsTest, RunsTheListingThenTheProbes) {
   const auto check = check_extensions(php.path());
   EXPECT_EQ(check.modules.size(), 43u);
   EXPECT_TRUE(check.missing.size() == 20u && names_of(check.missing).front() == "imagick");
-  EXPECT_EQ(labels_of(check.failing), (Names{"WebP images", "the SQLite driver"}));  // 6 unread: works
+  EXPECT_EQ(labels_of(check.failing),
+            (Names{"WebP images", "the SQLite driver"}));  // 6 unread: works
   EXPECT_EQ(php.script(), kAllProbesScript);
   EXPECT_EQ(php.calls(), "1 -m\n2 -r\n");
   EXPECT_EQ(summarize_extensions(check),
@@ -158,8 +161,8 @@ TEST(CheckExtensionsTest, SurvivesChildrenThatFailFloodOrHang) {
   };
   const Case cases[] = {
       {"no modules", "[PHP Modules]\n\n", "", nullptr, "could not read `php -m`", "1 -m\n"},
-      {"no probe kept", "json\n", "", nullptr, "1 modules, 24 required missing, 18 recommended missing",
-       "1 -m\n"},
+      {"no probe kept", "json\n", "", nullptr,
+       "1 modules, 24 required missing, 18 recommended missing", "1 -m\n"},
       {"floods its error stream", full_listing(), "0:0\n", "flood",
        "43 modules, 1 not working (JPEG images)", "1 -m\n2 -r\n"},
       {"probe run hangs", full_listing(), "0:0\n", "hang-r", "43 modules, nothing missing",

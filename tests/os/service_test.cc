@@ -51,9 +51,9 @@ TEST(SamePathTest, ComparesBytesOrComponents) {
     bool same;
   };
   const Case cases[] = {
-      {"/a/b", "/a/b", true},        {"/a/b/", "/a/b", true},   {"/a//b", "/a/b", true},
-      {"/a/./b/.", "/a/b", true},    {"/a/B", "/a/b", false},   {"/a/../b", "/b", false},
-      {"a/b", "/a/b", false},        {"./a", "a", false},       {"", "", true},
+      {"/a/b", "/a/b", true},     {"/a/b/", "/a/b", true}, {"/a//b", "/a/b", true},
+      {"/a/./b/.", "/a/b", true}, {"/a/B", "/a/b", false}, {"/a/../b", "/b", false},
+      {"a/b", "/a/b", false},     {"./a", "a", false},     {"", "", true},
   };
   for (const auto& c : cases) EXPECT_EQ(same_path(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }

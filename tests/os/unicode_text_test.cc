@@ -30,7 +30,7 @@ TEST(UnicodeTextTest, ValidatesAndReplacesIllFormedSequences) {
   const Case cases[] = {
       {"plain \xc3\xa9 \xf0\x9f\x98\x80", true, "plain \xc3\xa9 \xf0\x9f\x98\x80"},
       {"a\xffz", false, "a\xef\xbf\xbdz"},
-      {"\xe1\x80z", false, "\xef\xbf\xbdz"},                     // truncated: one replacement
+      {"\xe1\x80z", false, "\xef\xbf\xbdz"},  // truncated: one replacement
       {"\xe0\x80\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // overlong
       {"\xed\xa0\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate
       {"\xf4\x90\x80\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},

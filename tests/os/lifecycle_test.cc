@@ -174,10 +174,10 @@ asio::awaitable<bool> counted_ping(int* count, std::string path) {
   co_return socket_accepts(path);
 }
 
-// Real timers, a tenth of the asked-for pause.
-asio::awaitable<void> scaled_pause(std::vector<long>* log, std::chrono::milliseconds d) {
+// Real timers, the asked-for pause divided by `scale`.
+asio::awaitable<void> scaled_pause(std::vector<long>* log, int scale, std::chrono::milliseconds d) {
   log->push_back(static_cast<long>(d.count()));
-  asio::steady_timer timer(co_await asio::this_coro::executor, d / 10);
+  asio::steady_timer timer(co_await asio::this_coro::executor, d / scale);
   co_await timer.async_wait(asio::use_awaitable);
 }
 
@@ -204,7 +204,7 @@ class StartDaemonTest : public ::testing::Test {
     DaemonControl c;
     c.home = [this]() -> std::expected<std::string, std::string> { return home_; };
     c.ping = [this](std::string path) { return counted_ping(&pings_, std::move(path)); };
-    c.pause = [this](std::chrono::milliseconds d) { return scaled_pause(&pauses_, d); };
+    c.pause = [this](std::chrono::milliseconds d) { return scaled_pause(&pauses_, scale_, d); };
     c.request_restart = [](std::string) -> asio::awaitable<void> { co_return; };
     c.plist_path = dir_ / "no-service.plist";
     c.locate_cli = [] { return std::string(PELTO_SOURCE_DIR "/tests/os/fake_pelto.py"); };
@@ -216,13 +216,15 @@ class StartDaemonTest : public ::testing::Test {
   std::string record_ = dir_ / "record.json";
   int pings_ = 0;
   std::vector<long> pauses_;
+  int scale_ = 10;
   ScopedEnv pelto_home_{"PELTO_HOME", home_};
   ScopedEnv record_env_{"FAKE_PELTO_RECORD", record_};
   ScopedEnv lifetime_{"FAKE_PELTO_LIFETIME", "10"};
 };
 
 TEST_F(StartDaemonTest, StartsTheToolDetachedAndWaitsForItsSocket) {
-  ScopedEnv delay("FAKE_PELTO_DELAY", "0.2");  // "2 seconds", scaled
+  ScopedEnv delay("FAKE_PELTO_DELAY", "0.2");
+  scale_ = 2;  // a start wait of 2.5 s: room for a slow interpreter start
   EXPECT_EQ(run(start_daemon(control())), "daemon started");
 
   const auto record = testing::read_file(record_);

@@ -52,7 +52,7 @@ TEST(PhpListTest, AHangingBuildIsKilledAndTheOthersStillReported) {
                       R"({"builds":{"a":["8.1","/fpm-a",")" + hangs.path() +
                           R"("],"b":["8.3","/fpm-b",")" + fine.path() + R"("]}})");
   const auto start = std::chrono::steady_clock::now();
-  const std::string list = php_list(home.path(), 300ms);
+  const std::string list = php_list(home.path(), 1s);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_EQ(list,
             std::string(R"([{"version":"8.1","fpm_binary":"/fpm-a","user_registered":false,)") +

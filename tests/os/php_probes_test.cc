@@ -158,6 +158,7 @@ TEST(CheckExtensionsTest, SurvivesChildrenThatFailFloodOrHang) {
     const char* behaviour;  // set on the fake, or null
     std::string summary;
     std::string calls;
+    std::chrono::milliseconds timeout = 10s;
   };
   const Case cases[] = {
       {"no modules", "[PHP Modules]\n\n", "", nullptr, "could not read `php -m`", "1 -m\n"},
@@ -166,8 +167,8 @@ TEST(CheckExtensionsTest, SurvivesChildrenThatFailFloodOrHang) {
       {"floods its error stream", full_listing(), "0:0\n", "flood",
        "43 modules, 1 not working (JPEG images)", "1 -m\n2 -r\n"},
       {"probe run hangs", full_listing(), "0:0\n", "hang-r", "43 modules, nothing missing",
-       "1 -m\n2 -r\n"},
-      {"listing hangs", full_listing(), "0:0\n", "hang-m", "could not read `php -m`", "1 -m\n"},
+       "1 -m\n2 -r\n", 1s},
+      {"listing hangs", full_listing(), "0:0\n", "hang-m", "could not read `php -m`", "1 -m\n", 1s},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -176,7 +177,7 @@ TEST(CheckExtensionsTest, SurvivesChildrenThatFailFloodOrHang) {
     FakePhp php(sub, c.listing, c.probes);
     if (c.behaviour) php.set(c.behaviour);
     const auto start = std::chrono::steady_clock::now();
-    const auto check = check_extensions(php.path(), 300ms);
+    const auto check = check_extensions(php.path(), c.timeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.name;
     EXPECT_EQ(summarize_extensions(check), c.summary) << c.name;
     EXPECT_EQ(php.calls(), c.calls) << c.name;

@@ -41,7 +41,10 @@ TEST(Environment, ClassifiesFromNamesAndHost) {
       {"mysql", "127.0.0.1", "shop", "", "shop-staging", Staging, false},
       {"clickhouse", "host.docker.internal", "metrics", "", "metrics", Local, false},
       // A non-ASCII letter is not folded: the word does not match.
-      {"mysql", "127.0.0.1", "PR\xC3\x96" "D", "", "shop", Local, false},
+      {"mysql", "127.0.0.1",
+       "PR\xC3\x96"
+       "D",
+       "", "shop", Local, false},
   };
   for (const auto& c : cases) {
     ConnectionConfig config;

@@ -25,8 +25,9 @@ class SqliteQuery : public ::testing::Test {
  protected:
   void SetUp() override {
     file_ = dir_.file("app.sqlite");
-    sqlite_exec(file_, "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);"
-                       "INSERT INTO t VALUES (1, 'a'), (2, 'b');");
+    sqlite_exec(file_,
+                "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);"
+                "INSERT INTO t VALUES (1, 'a'), (2, 'b');");
   }
   std::expected<QueryResult, std::string> run(const std::string& sql, std::uint64_t cap = 500) {
     auto connection = connect(sqlite_config(file_));
@@ -97,8 +98,10 @@ TEST(SqliteConnect, EngineNamesAndFiles) {
       {"postgresql", existing, "The PostgreSQL engine is not available in this build"},
       {"clickhouse", existing, "The ClickHouse engine is not available in this build"},
       {"ch", existing, "The ClickHouse engine is not available in this build"},
-      {"sqlite", dir.file("missing.sqlite"), "SQLite file not found: " + dir.file("missing.sqlite")},
-      {"sqlite", dir.file("no/such/dir/x.db"), "SQLite file not found: " + dir.file("no/such/dir/x.db")},
+      {"sqlite", dir.file("missing.sqlite"),
+       "SQLite file not found: " + dir.file("missing.sqlite")},
+      {"sqlite", dir.file("no/such/dir/x.db"),
+       "SQLite file not found: " + dir.file("no/such/dir/x.db")},
       {"sqlite", "", "SQLite file not found: "},
       {"sqlite", dir.file("folder"), "unable to open database file: " + dir.file("folder")},
   };
@@ -136,14 +139,26 @@ TEST(SqliteConnect, EmptyFileIsAnEmptyDatabaseAndJunkFailsAtFirstStatement) {
 }
 
 TEST_F(SqliteQuery, ValuesRenderAsText) {
-  auto r = run(
-      "SELECT 3.0 AS r, x'00ff' AS b, NULL AS n, -5 AS i, 0.1, 1e-7, 1e21, 9e999, -9e999, "
-      "CAST(x'61ff62' AS TEXT), 'é', -0.5, 9223372036854775807, 2.5e-300 * 0");
+  auto r =
+      run("SELECT 3.0 AS r, x'00ff' AS b, NULL AS n, -5 AS i, 0.1, 1e-7, 1e21, 9e999, -9e999, "
+          "CAST(x'61ff62' AS TEXT), 'é', -0.5, 9223372036854775807, 2.5e-300 * 0");
   ASSERT_TRUE(r) << r.error();
   ASSERT_EQ(r->rows.size(), 1u);
-  const Row expected = {"3",    "<2 bytes>", std::nullopt, "-5",   "0.1",
-                        "0.0000001", "1000000000000000000000", "inf", "-inf",
-                        "a\xEF\xBF\xBD" "b", "é", "-0.5", "9223372036854775807", "0"};
+  const Row expected = {"3",
+                        "<2 bytes>",
+                        std::nullopt,
+                        "-5",
+                        "0.1",
+                        "0.0000001",
+                        "1000000000000000000000",
+                        "inf",
+                        "-inf",
+                        "a\xEF\xBF\xBD"
+                        "b",
+                        "é",
+                        "-0.5",
+                        "9223372036854775807",
+                        "0"};
   EXPECT_EQ(r->rows[0], expected);
   EXPECT_EQ(r->columns[0], "r");
   EXPECT_EQ(r->columns[1], "b");
@@ -162,7 +177,11 @@ TEST_F(SqliteQuery, StatementShapes) {
   };
   const Case cases[] = {
       {"SELECT ?", "Wrong number of parameters passed to query. Got 0, needed 1", false, {}, 2},
-      {"SELECT :a, :b", "Wrong number of parameters passed to query. Got 0, needed 2", false, {}, 2},
+      {"SELECT :a, :b",
+       "Wrong number of parameters passed to query. Got 0, needed 2",
+       false,
+       {},
+       2},
       {"SELECT 1; DROP TABLE t", "", true, std::nullopt, 2},
       {"", "not an error", false, {}, 2},
       {"  -- only a comment", "not an error", false, {}, 2},
@@ -219,9 +238,10 @@ TEST_F(SqliteQuery, RefusedReturningLeavesDataUnchanged) {
 }
 
 TEST_F(SqliteQuery, RowCap) {
-  sqlite_exec(file_, "CREATE TABLE n(i INTEGER);"
-                     "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 501)"
-                     " INSERT INTO n SELECT i FROM c;");
+  sqlite_exec(file_,
+              "CREATE TABLE n(i INTEGER);"
+              "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 501)"
+              " INSERT INTO n SELECT i FROM c;");
   struct Case {
     int rows;
     std::uint64_t cap;

@@ -3,8 +3,8 @@
 // Temporary folders and direct SQLite access for setting up and checking
 // database files without going through the library under test.
 
-#include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -62,7 +62,8 @@ inline std::vector<std::vector<std::optional<std::string>>> sqlite_rows(const st
           row.emplace_back(std::nullopt);
         } else {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-          row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+          row.emplace_back(
+              std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
         }
       }
       rows.push_back(std::move(row));

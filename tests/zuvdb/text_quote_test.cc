@@ -21,9 +21,15 @@ TEST(Utf8Repair, ReplacesEachMaximalInvalidSubsequence) {
       {"plain", "plain"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
       {"\xFF", "\xEF\xBF\xBD"},
-      {"a\x80" "b", "a\xEF\xBF\xBD" "b"},
+      {"a\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       // A truncated three-byte sequence is one replacement, then the next byte.
-      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},
+      {"\xE2\x82"
+       "A",
+       "\xEF\xBF\xBD"
+       "A"},
       // Overlong and surrogate forms: every byte is its own invalid piece.
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -40,7 +46,10 @@ TEST(Utf8Repair, ReplacesEachMaximalInvalidSubsequence) {
 
 TEST(Utf8Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim_space(" \t\r\n x y \xC2\xA0\xE2\x80\xA8\xE3\x80\x80"), "x y");
-  EXPECT_EQ(trim_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero-width space is not white
+  EXPECT_EQ(trim_space("\xE2\x80\x8B"
+                       "x"),
+            "\xE2\x80\x8B"
+            "x");  // zero-width space is not white
   EXPECT_EQ(trim_space(""), "");
   EXPECT_EQ(trim_space(" \xC2\x85 "), "");
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+// Readable test output for the catalogue records.
+
+#include <ostream>
+
+#include "zuvdb/catalog.h"
+
+namespace pelto::zuvdb {
+
+inline void PrintTo(const ForeignKey& k, std::ostream* os) {
+  *os << "{" << k.table << ", " << k.column << " -> " << k.ref_table << "." << k.ref_column << "}";
+}
+inline void PrintTo(const ColumnInfo& c, std::ostream* os) {
+  *os << "{" << c.name << " " << c.data_type << (c.nullable ? " null" : " not-null")
+      << " key=" << c.key << "}";
+}
+inline void PrintTo(const IndexInfo& i, std::ostream* os) {
+  *os << "{" << i.name << (i.unique ? " unique" : "") << " (";
+  for (const auto& c : i.columns) *os << c << ",";
+  *os << ")}";
+}
+
+}  // namespace pelto::zuvdb

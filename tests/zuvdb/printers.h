@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "zuvdb/catalog.h"
+#include "zuvdb/config.h"
 
 namespace pelto::zuvdb {
 
@@ -19,6 +20,17 @@ inline void PrintTo(const IndexInfo& i, std::ostream* os) {
   *os << "{" << i.name << (i.unique ? " unique" : "") << " (";
   for (const auto& c : i.columns) *os << c << ",";
   *os << ")}";
+}
+
+}  // namespace pelto::zuvdb
+
+namespace pelto::zuvdb {
+
+// The password is left out on purpose.
+inline void PrintTo(const ConnectionConfig& c, std::ostream* os) {
+  *os << "{engine=" << c.engine << " host=" << c.host << " port=" << c.port
+      << " database=" << c.database << " user=" << c.user << " file=" << c.file
+      << " name=" << c.name << "}";
 }
 
 }  // namespace pelto::zuvdb

@@ -9,6 +9,52 @@ bool is_continuation(unsigned char b) {
   return (b & 0xC0) == 0x80;
 }
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// One step of decoding at `i`: a code point and its length, or (when `valid`
+// is false) the length of the maximal ill-formed subsequence there.
+struct Decoded {
+  char32_t code_point = 0;
+  std::size_t length = 1;
+  bool valid = false;
+};
+
+Decoded decode_at(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return {lead, 1, true};
+  std::size_t need = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1;
+    cp = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 2;
+    cp = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 3;
+    cp = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {0, 1, false};
+  }
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) return {0, k, false};
+    const unsigned char c = byte(i + k);
+    // Only the first continuation byte has a narrowed range.
+    const unsigned char lo = k == 1 ? low : 0x80;
+    const unsigned char hi = k == 1 ? high : 0xBF;
+    if (c < lo || c > hi) return {0, k, false};
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  return {cp, need + 1, true};
+}
+
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -75,22 +121,57 @@ std::expected<void, Utf8Error> validate_utf8(std::string_view bytes) {
   return {};
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+  return validate_utf8(bytes).has_value();
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  std::size_t run = 0;  // start of the well-formed stretch not yet copied
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Decoded d = decode_at(bytes, i);
+    if (!d.valid) {
+      out.append(bytes.substr(run, i - run));
+      out.append(kReplacement);
+      run = i + d.length;
+    }
+    i += d.length;
+  }
+  out.append(bytes.substr(run));
+  return out;
+}
+
+std::string_view trim_start_whitespace(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_at(text, i);
+    if (!d.valid || !is_white_space(d.code_point)) break;
+    i += d.length;
+  }
+  return text.substr(i);
+}
+
+std::string_view trim_whitespace(std::string_view text) {
+  return trim_end_whitespace(trim_start_whitespace(text));
+}
+
 std::string_view trim_end_whitespace(std::string_view text) {
   while (!text.empty()) {
+    // Step back to the start of the last character; an ill-formed tail is
+    // not white space.
     std::size_t start = text.size() - 1;
     while (start > 0 && text.size() - start < 4 &&
            is_continuation(static_cast<unsigned char>(text[start])))
       --start;
-    const auto lead = static_cast<unsigned char>(text[start]);
-    const std::size_t len = text.size() - start;
-    char32_t c = lead;
-    if (len > 1) {
-      c = lead & (0x7Fu >> len);
-      for (std::size_t k = 1; k < len; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(text[start + k]) & 0x3Fu);
-    }
-    if (!is_white_space(c)) break;
-    text.remove_suffix(len);
+    const Decoded d = decode_at(text, start);
+    if (!d.valid || d.length != text.size() - start || !is_white_space(d.code_point)) break;
+    text.remove_suffix(d.length);
   }
   return text;
 }

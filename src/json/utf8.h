@@ -29,9 +29,19 @@ struct Utf8Error {
 // (U+D800..U+DFFF), nothing above U+10FFFF.
 std::expected<void, Utf8Error> validate_utf8(std::string_view bytes);
 
+bool is_valid_utf8(std::string_view bytes);
+
+// `bytes` with every maximal ill-formed subsequence replaced by U+FFFD (the
+// replacement the Unicode standard recommends).
+std::string to_valid_utf8(std::string_view bytes);
+
 // `text` (valid UTF-8) without the white space at its end: every character
 // with the Unicode White_Space property, ASCII and others (U+0085, U+00A0,
 // U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 std::string_view trim_end_whitespace(std::string_view text);
+// The same at the start; ill-formed bytes end the white space.
+std::string_view trim_start_whitespace(std::string_view text);
+// Both ends.
+std::string_view trim_whitespace(std::string_view text);
 
 }  // namespace pelto::json

@@ -6,19 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "json/utf8.h"
+
 namespace pelto::os {
 
-// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
+using json::is_valid_utf8;
+using json::trim_whitespace;
 
 // `bytes` with every ill-formed sequence replaced by U+FFFD, one replacement
 // per maximal ill-formed subpart.
-std::string utf8_lossy(std::string_view bytes);
-
-// `text` (valid UTF-8) without the characters of the Unicode White_Space
-// property at either end.
-std::string_view trim_whitespace(std::string_view text);
+inline std::string utf8_lossy(std::string_view bytes) {
+  return json::to_valid_utf8(bytes);
+}
 
 // `text` split at each line feed; a carriage return right before a line feed
 // belongs to the line ending; a last line without a line feed counts, an empty

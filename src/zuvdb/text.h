@@ -7,20 +7,28 @@
 #include <string>
 #include <string_view>
 
+#include "json/utf8.h"
+
 namespace pelto::zuvdb {
 
 // Decodes `bytes` as UTF-8, replacing every maximal invalid subsequence by
-// U+FFFD (the replacement the Unicode standard recommends).
-std::string repair_utf8(std::string_view bytes);
+// U+FFFD.
+inline std::string repair_utf8(std::string_view bytes) {
+  return json::to_valid_utf8(bytes);
+}
 
-bool is_valid_utf8(std::string_view bytes);
+using json::is_valid_utf8;
 
 // Number of leading bytes of `text` that are characters with the Unicode
 // White_Space property.
-std::size_t leading_space_bytes(std::string_view text);
+inline std::size_t leading_space_bytes(std::string_view text) {
+  return text.size() - json::trim_start_whitespace(text).size();
+}
 
 // `text` without leading and trailing Unicode white space.
-std::string_view trim_space(std::string_view text);
+inline std::string_view trim_space(std::string_view text) {
+  return json::trim_whitespace(text);
+}
 
 // A copy with A-Z mapped to a-z; every other byte unchanged.
 std::string ascii_lower(std::string_view text);

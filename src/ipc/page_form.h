@@ -39,7 +39,7 @@ template <class A, class B>
 struct IsPair<std::pair<A, B>> : std::true_type {};
 
 template <class T>
-constexpr bool has_page_form() {
+constexpr bool record_has_page_form() {
   if constexpr (requires { RecordDef<T>::kPageForm; }) {
     return RecordDef<T>::kPageForm;
   } else {
@@ -52,9 +52,23 @@ inline constexpr bool kAlwaysFalse = false;
 
 }  // namespace page_detail
 
-// Appends the page form of `value` to the writer's output.
+// True when T, or the records inside the list or optional T, are ever
+// written to the page.
 template <class T>
-void write_page(json::Writer& w, const T& value) {
+constexpr bool has_page_form() {
+  using namespace page_detail;
+  if constexpr (IsOptional<T>::value || IsVector<T>::value) {
+    return has_page_form<typename T::value_type>();
+  } else if constexpr (IsRecord<T>) {
+    return record_has_page_form<T>();
+  } else {
+    return true;
+  }
+}
+
+// Appends `value` by the page-form rules, whether or not the page ever sees it.
+template <class T>
+void write_json(json::Writer& w, const T& value) {
   using namespace page_detail;
   if constexpr (std::is_same_v<T, std::string>) {
     w.string(value);
@@ -68,21 +82,20 @@ void write_page(json::Writer& w, const T& value) {
     w.string(enum_text(value));
   } else if constexpr (IsOptional<T>::value) {
     if (value) {
-      write_page(w, *value);
+      write_json(w, *value);
     } else {
       w.null();
     }
   } else if constexpr (IsVector<T>::value) {
     w.begin_array();
-    for (const auto& element : value) write_page(w, element);
+    for (const auto& element : value) write_json(w, element);
     w.end_array();
   } else if constexpr (IsPair<T>::value) {
     w.begin_array();
-    write_page(w, value.first);
-    write_page(w, value.second);
+    write_json(w, value.first);
+    write_json(w, value.second);
     w.end_array();
   } else if constexpr (IsRecord<T>) {
-    static_assert(has_page_form<T>(), "this record is never written to the page");
     w.begin_object();
     std::apply(
         [&](const auto&... field) {
@@ -94,7 +107,7 @@ void write_page(json::Writer& w, const T& value) {
               if (f.page == PageForm::kOmitWhenFalse && !v) return;
             }
             w.key(f.name);
-            write_page(w, v);
+            write_json(w, v);
           };
           (member(field), ...);
         },
@@ -103,6 +116,13 @@ void write_page(json::Writer& w, const T& value) {
   } else {
     static_assert(kAlwaysFalse<T>, "no page form for this type");
   }
+}
+
+// Appends the page form of `value` to the writer's output.
+template <class T>
+void write_page(json::Writer& w, const T& value) {
+  static_assert(has_page_form<T>(), "this record is never written to the page");
+  write_json(w, value);
 }
 
 // The page form of `value` as one compact JSON text.

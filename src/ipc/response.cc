@@ -1,5 +1,6 @@
 #include "ipc/response.h"
 
+#include "ipc/page_form.h"
 #include "ipc/record_codec.h"
 #include "ipc/record_messages.h"
 #include "ipc/record_variant.h"
@@ -105,6 +106,21 @@ std::string serialize_replay_result(const Replayed& replayed) {
   json::Writer w(out);
   w.begin_array().u64(replayed.status).u64(replayed.duration_ms).end_array();
   return out;
+}
+
+std::optional<std::string> content_page_json(const ResponseData& data) {
+  if (const auto* replayed = data.get_if<ResponseDataVariant::kReplayed>()) {
+    return serialize_replay_result(*replayed);
+  }
+  return std::visit(
+      [](const auto& content) -> std::optional<std::string> {
+        if constexpr (has_page_form<std::remove_cvref_t<decltype(content)>>()) {
+          return page_json(content);
+        } else {
+          return std::nullopt;
+        }
+      },
+      data.content);
 }
 
 }  // namespace pelto::ipc

@@ -240,4 +240,8 @@ std::expected<Response, json::Error> decode_response(std::string_view line);
 // The replay result as the page receives it: [status,duration_ms].
 std::string serialize_replay_result(const Replayed& replayed);
 
+// The page form of the payload's content; none for the variants whose
+// content is never written to the page.
+std::optional<std::string> content_page_json(const ResponseData& data);
+
 }  // namespace pelto::ipc

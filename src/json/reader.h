@@ -171,7 +171,16 @@ class Reader {
   Result<std::string_view> capture_value();
 
  private:
-  struct Number;
+  // A JSON number as classified for typed reads: non-negative integers that fit
+  // 64 bits are unsigned, negative ones that fit are signed; fractions,
+  // exponents, -0 and integers beyond 64 bits are floating point.
+  struct Number {
+    enum class Kind : std::uint8_t { kUnsigned, kSigned, kFloat };
+    Kind kind = Kind::kUnsigned;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0;
+  };
 
   Result<std::string_view> parse_string();  // after the opening quote
   Result<void> skip_string();               // after the opening quote
@@ -180,6 +189,7 @@ class Reader {
   Result<std::uint16_t> decode_hex_escape();
   Result<void> parse_ident(std::string_view rest);
   Result<Number> parse_number(bool negative);  // after a '-', or at the first digit
+  Result<double> parse_float(const char* start, bool negative);
   Result<void> skip_number();
   Result<std::uint64_t> read_unsigned(std::uint64_t max, std::string_view expected);
   Error position_at(const char* at, std::string_view message) const;

@@ -5,6 +5,8 @@
 // position; a success gives the whole Response as compact JSON, the payload
 // as {"<key>":<content>} with every record in its declared member order.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <variant>
@@ -49,9 +51,15 @@ inline std::string decoded(std::string_view key, std::string_view content_json) 
          "\":" + std::string(content_json) + "}}";
 }
 
+// One row of a table: a reply line and what outcome() gives for it.
 struct Case {
   std::string line;
   std::string expected;
 };
+
+inline void check(const Case& c) {
+  SCOPED_TRACE(c.line);
+  EXPECT_EQ(outcome(c.line), c.expected);
+}
 
 }  // namespace pelto::ipc::testing

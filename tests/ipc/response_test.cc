@@ -63,10 +63,7 @@ TEST(ResponseTest, Envelope) {
       {R"({"ok":true,})", "trailing comma at line 1 column 12"},
       {R"({ok:true})", "key must be a string at line 1 column 2"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(outcome(c.line), c.expected);
-  }
+  for (const auto& c : cases) testing::check(c);
 }
 
 TEST(ResponseTest, Payload) {
@@ -142,10 +139,7 @@ TEST(ResponseTest, Payload) {
        "invalid length 2, expected struct variant ResponseData::ReplayedSameData with 3 elements "
        "at line 1 column 45"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(outcome(c.line), c.expected);
-  }
+  for (const auto& c : cases) testing::check(c);
 }
 
 // Nesting: the envelope is the first level; 127 levels decode, 128 do not.

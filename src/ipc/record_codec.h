@@ -264,7 +264,8 @@ std::size_t field_index(std::string_view name) {
   return std::apply(
       [&](const auto&... field) {
         std::size_t index = 0;
-        ((field.name == name ? false : (++index, true)) && ...);
+        const bool none = ((field.name != name && (++index, true)) && ...);
+        static_cast<void>(none);
         return index;
       },
       RecordDef<T>::kFields);
@@ -286,7 +287,8 @@ template <class T>
 Result<void> read_field_at(Reader& r, T& out, std::size_t index) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     Result<void> result;
-    ((index == I ? (result = read_field<T, I>(r, out), true) : false) || ...);
+    const bool found = ((index == I && (result = read_field<T, I>(r, out), true)) || ...);
+    static_cast<void>(found);
     return result;
   }
   (std::make_index_sequence<field_count<T>()>{});
@@ -298,8 +300,13 @@ std::size_t first_missing(std::uint32_t seen) {
   return std::apply(
       [&](const auto&... field) {
         std::size_t index = 0;
-        ((field.absent == Absent::kRequired && !(seen & (1u << index)) ? false : (++index, true)) &&
-         ...);
+        auto given = [&](const auto& f) {
+          if (f.absent == Absent::kRequired && !(seen & (1u << index))) return false;
+          ++index;
+          return true;
+        };
+        const bool none = (given(field) && ...);
+        static_cast<void>(none);
         return index;
       },
       RecordDef<T>::kFields);
@@ -363,7 +370,8 @@ Result<void> read_array(Reader& r, T& out) {
           result = read_value<Kind>(r, out.*(f.member));
           return result.has_value();
         };
-        (element(field) && ...);
+        const bool all = (element(field) && ...);
+        static_cast<void>(all);
       },
       RecordDef<T>::kFields);
   if (!result) return result;

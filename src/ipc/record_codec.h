@@ -12,10 +12,11 @@
 // position of the first field without a default whose element is missing).
 // A collected record reads all its members before decoding any field.
 
-#include <bit>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -383,7 +384,7 @@ Result<void> read_array(Reader& r, T& out) {
 // closing brace; failures are placed where the reader stands.
 template <class T>
 Result<void> decode_collected(
-    Reader& r, T& out, const std::vector<std::pair<std::size_t, std::string_view>>& members) {
+    Reader& r, T& out, std::span<const std::pair<std::size_t, std::string_view>> members) {
   std::uint32_t seen = 0;
   for (const auto& [index, raw] : members) {
     if (seen & (1u << index)) {
@@ -404,7 +405,10 @@ Result<void> decode_collected(
 template <class T>
 Result<void> read_collected(Reader& r, T& out) {
   if (auto d = r.descend(); !d) return std::unexpected(d.error());
-  std::vector<std::pair<std::size_t, std::string_view>> members;
+  // Of more members than fields, one repeats a field among the first
+  // field_count + 1, and decoding stops there: the rest need no keeping.
+  std::array<std::pair<std::size_t, std::string_view>, field_count<T>() + 1> members;
+  std::size_t kept = 0;
   bool first = true;
   for (;;) {
     auto key = r.next_key(first);
@@ -414,11 +418,11 @@ Result<void> read_collected(Reader& r, T& out) {
     if (auto colon = r.colon(); !colon) return colon;
     auto raw = r.capture_value();
     if (!raw) return std::unexpected(raw.error());
-    if (index < field_count<T>()) members.emplace_back(index, *raw);
+    if (index < field_count<T>() && kept < members.size()) members[kept++] = {index, *raw};
   }
   r.ascend();
   if (auto e = r.end_object(); !e) return e;
-  return decode_collected(r, out, members);
+  return decode_collected<T>(r, out, std::span(members.data(), kept));
 }
 
 template <class T>

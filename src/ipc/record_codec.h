@@ -383,8 +383,8 @@ Result<void> read_array(Reader& r, T& out) {
 // Decodes the collected members of a record, in document order, after its
 // closing brace; failures are placed where the reader stands.
 template <class T>
-Result<void> decode_collected(
-    Reader& r, T& out, std::span<const std::pair<std::size_t, std::string_view>> members) {
+Result<void> decode_collected(Reader& r, T& out,
+                              std::span<const std::pair<std::size_t, std::string_view>> members) {
   std::uint32_t seen = 0;
   for (const auto& [index, raw] : members) {
     if (seen & (1u << index)) {

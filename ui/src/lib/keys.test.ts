@@ -20,7 +20,13 @@ interface Case {
 }
 
 const cases: Case[] = [
-  { name: "⌘, opens Settings", key: ",", mods: "meta", after: { settingsOpen: true }, prevented: true },
+  {
+    name: "⌘, opens Settings",
+    key: ",",
+    mods: "meta",
+    after: { settingsOpen: true },
+    prevented: true,
+  },
   {
     name: "Ctrl+K toggles the palette on",
     key: "k",
@@ -88,16 +94,14 @@ const cases: Case[] = [
     prevented: true,
     filterFocus: [true],
   },
-  ...[input, textarea, select].map(
-    (target): Case => ({
-      name: `/ typed into a ${target.tagName.toLowerCase()} is typed`,
-      key: "/",
-      target,
-      after: {},
-      prevented: false,
-      filterFocus: [],
-    }),
-  ),
+  ...[input, textarea, select].map((target): Case => ({
+    name: `/ typed into a ${target.tagName.toLowerCase()} is typed`,
+    key: "/",
+    target,
+    after: {},
+    prevented: false,
+    filterFocus: [],
+  })),
   {
     name: "/ from a checkbox goes to the filter",
     key: "/",

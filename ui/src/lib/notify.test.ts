@@ -36,7 +36,10 @@ describe("notify", () => {
     const notify = makeNotify(state, systemClock);
     const events = [
       ...calls.map(([at, text]) => ({ at, run: () => notify(text) })),
-      ...seen.map(([at, shown]) => ({ at, run: () => expect(state.toast || null).toBe(shown || null) })),
+      ...seen.map(([at, shown]) => ({
+        at,
+        run: () => expect(state.toast || null).toBe(shown || null),
+      })),
     ].sort((a, b) => a.at - b.at);
     let now = 0;
     for (const event of events) {

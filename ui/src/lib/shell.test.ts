@@ -282,9 +282,9 @@ describe("daemon controls", () => {
     { status: status({ version: "1.12.4" }), app: "1.12.4", shown: false },
     { status: status({ version: "1.12.3" }), app: "", shown: false },
   ])("version bar for daemon $status.version against app '$app': $shown", (c) => {
-    expect(
-      versionMismatch({ ...initialShellState(), status: c.status, appVersion: c.app }),
-    ).toBe(c.shown);
+    expect(versionMismatch({ ...initialShellState(), status: c.status, appVersion: c.app })).toBe(
+      c.shown,
+    );
   });
 
   it("mount reads the app version once; a failure leaves it empty", async () => {

@@ -136,7 +136,11 @@ export class Shell {
         state.sites = [];
         return;
       }
-      const [status, sites, php] = await Promise.all([api.status(), api.listSites(), api.phpList()]);
+      const [status, sites, php] = await Promise.all([
+        api.status(),
+        api.listSites(),
+        api.phpList(),
+      ]);
       state.status = status;
       state.sites = sites;
       state.php = php;

@@ -5,7 +5,10 @@ import { makeApi } from "./api";
 import { systemClock } from "./clock";
 import { emptySitesTableState, SITES_POLL_MS, SitesTable, URL_COPIED } from "./sites-table";
 
-function setup(replies: Record<string, Reply>, clipboard: (t: string) => Promise<void> = async () => {}) {
+function setup(
+  replies: Record<string, Reply>,
+  clipboard: (t: string) => Promise<void> = async () => {},
+) {
   const native = fakeNative({ tunnel_list: [], dev_list: [], ...replies });
   const toasts: string[] = [];
   const copied: string[] = [];
@@ -80,16 +83,36 @@ describe("sites table actions", () => {
     cmd: string;
     args: object;
   }[] = [
-    { name: "HTTPS on", run: (t) => t.toggleSecure(shop), cmd: "secure_site", args: { name: "shop", enable: true } },
+    {
+      name: "HTTPS on",
+      run: (t) => t.toggleSecure(shop),
+      cmd: "secure_site",
+      args: { name: "shop", enable: true },
+    },
     {
       name: "HTTPS off",
       run: (t) => t.toggleSecure({ ...shop, secure: true }),
       cmd: "secure_site",
       args: { name: "shop", enable: false },
     },
-    { name: "PHP select", run: (t) => t.isolate(shop, "8.4"), cmd: "isolate_site", args: { name: "shop", version: "8.4" } },
-    { name: "Node select", run: (t) => t.setNode(shop, "22"), cmd: "site_node", args: { name: "shop", version: "22" } },
-    { name: "Node select —", run: (t) => t.setNode(shop, ""), cmd: "site_node", args: { name: "shop", version: null } },
+    {
+      name: "PHP select",
+      run: (t) => t.isolate(shop, "8.4"),
+      cmd: "isolate_site",
+      args: { name: "shop", version: "8.4" },
+    },
+    {
+      name: "Node select",
+      run: (t) => t.setNode(shop, "22"),
+      cmd: "site_node",
+      args: { name: "shop", version: "22" },
+    },
+    {
+      name: "Node select —",
+      run: (t) => t.setNode(shop, ""),
+      cmd: "site_node",
+      args: { name: "shop", version: null },
+    },
     {
       name: "restart container",
       run: (t) => t.container({ ...shop, docker: true, docker_id: "c0ffee" }, "restart"),
@@ -121,7 +144,10 @@ describe("sites table actions", () => {
     { running: ["shop"], cmd: "dev_stop" },
   ])("⚡ with dev list $running sends $cmd, busy until it answers", async ({ running, cmd }) => {
     const gate = deferred();
-    const { native, state, table, toasts } = setup({ dev_list: running, [cmd]: () => gate.promise });
+    const { native, state, table, toasts } = setup({
+      dev_list: running,
+      [cmd]: () => gate.promise,
+    });
     await table.poll();
     const run = table.dev(shop);
     expect(state.devBusy.shop).toBe(true);

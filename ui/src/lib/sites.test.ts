@@ -69,7 +69,10 @@ describe("site cells", () => {
 
   it.each([
     [{ driver: "laravel" }, { text: "laravel", tint: "laravel" }],
-    [{ driver: "proxy", docker: true }, { text: "🐳 docker", tint: "proxy" }],
+    [
+      { driver: "proxy", docker: true },
+      { text: "🐳 docker", tint: "proxy" },
+    ],
   ])("driver badge of %j", (extra, badge) => {
     expect(driverBadge({ ...shop, ...extra })).toEqual(badge);
   });

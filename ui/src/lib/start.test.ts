@@ -37,21 +37,24 @@ describe("page start", () => {
   it.each([
     ["initTheme", new Error("storage disabled"), "Error: storage disabled"],
     ["mount", "plain text", "plain text"],
-  ])("a throwing %s shows the red block and still removes the splash", async (where, error, shown) => {
-    const env = page();
-    const boom = () => {
-      throw error;
-    };
-    startPage({
-      ...env,
-      initTheme: where === "initTheme" ? boom : () => {},
-      mount: where === "mount" ? boom : () => {},
-    });
-    const block = document.querySelector("#app > pre") as HTMLElement;
-    expect(block.textContent).toBe(`${START_FAILED}\n\n${shown}`);
-    expect(block.style.color).toBe("rgb(247, 118, 142)");
-    expect(env.logError).toHaveBeenCalledWith(error);
-    await vi.advanceTimersByTimeAsync(1100);
-    expect(document.getElementById("splash")).toBeNull();
-  });
+  ])(
+    "a throwing %s shows the red block and still removes the splash",
+    async (where, error, shown) => {
+      const env = page();
+      const boom = () => {
+        throw error;
+      };
+      startPage({
+        ...env,
+        initTheme: where === "initTheme" ? boom : () => {},
+        mount: where === "mount" ? boom : () => {},
+      });
+      const block = document.querySelector("#app > pre") as HTMLElement;
+      expect(block.textContent).toBe(`${START_FAILED}\n\n${shown}`);
+      expect(block.style.color).toBe("rgb(247, 118, 142)");
+      expect(env.logError).toHaveBeenCalledWith(error);
+      await vi.advanceTimersByTimeAsync(1100);
+      expect(document.getElementById("splash")).toBeNull();
+    },
+  );
 });

@@ -13,12 +13,13 @@ function env(stored: string | null, systemLight: boolean) {
       setItem: (k, v) => void storage.set(k, v),
     },
     root,
-    media: () => ({
-      get matches() {
-        return media.light;
-      },
-      addEventListener: (_: string, fn: () => void) => void listeners.push(fn),
-    }) as unknown as MediaQueryList,
+    media: () =>
+      ({
+        get matches() {
+          return media.light;
+        },
+        addEventListener: (_: string, fn: () => void) => void listeners.push(fn),
+      }) as unknown as MediaQueryList,
   };
   const flipSystem = (light: boolean) => {
     media.light = light;

@@ -46,7 +46,10 @@ describe("invoke", () => {
     {
       name: "a native failure, unchanged",
       reply: async () =>
-        JSON.stringify({ ok: false, error: "daemon unreachable: Connection refused (os error 111)" }),
+        JSON.stringify({
+          ok: false,
+          error: "daemon unreachable: Connection refused (os error 111)",
+        }),
       seen: { rejected: "daemon unreachable: Connection refused (os error 111)", type: "string" },
     },
     {

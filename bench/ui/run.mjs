@@ -4,7 +4,7 @@
 // against a baseline of 5 sites measured side by side in the same browser.
 // Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
 //
-//   node bench/ui/run.mjs [--runs N]
+//   node bench/ui/run.mjs [--runs N] [--dist DIR]
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import { readdirSync, readFileSync, statSync } from "node:fs";
@@ -13,7 +13,8 @@ import { dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const dist = join(root, "ui/dist");
+const distArg = process.argv.indexOf("--dist");
+const dist = distArg > 0 ? resolve(process.argv[distArg + 1]) : join(root, "ui/dist");
 const require = createRequire(join(root, "ui/package.json"));
 const { chromium } = require("playwright-core");
 
@@ -71,6 +72,7 @@ function fakeNative(count) {
       pelto: {
         postMessage: async (text) => {
           const { cmd } = JSON.parse(text);
+          if (cmd === "list_sites") window.__sitesAt = performance.now();
           return JSON.stringify(
             cmd in replies
               ? { ok: true, value: replies[cmd] }
@@ -142,7 +144,10 @@ async function timeToTable(count) {
   await page.waitForFunction(() => window.__shownAt !== undefined, null, {
     timeout: 20_000,
   });
-  const ms = await page.evaluate(() => window.__shownAt);
+  const ms = await page.evaluate(() => ({
+    total: window.__shownAt,
+    table: window.__shownAt - window.__sitesAt,
+  }));
   await context.close();
   return ms;
 }
@@ -164,10 +169,22 @@ for (const b of bundle)
   console.log(
     `  ${b.name}: ${b.raw} B (${kib(b.raw)}) raw, ${b.brotli} B (${kib(b.brotli)}) Brotli q11`,
   );
-const base = median(times[5]);
-const big = median(times[500]);
-console.log(`Navigation to the Sites table shown (median of ${RUNS}):`);
-console.log(`  5 sites (baseline): ${base.toFixed(1)} ms`);
+const line = (label, runs) => {
+  const total = median(runs.map((r) => r.total));
+  const table = median(runs.map((r) => r.table));
+  const best = Math.min(...runs.map((r) => r.total));
+  const bestTable = Math.min(...runs.map((r) => r.table));
+  console.log(
+    `  ${label}: median ${total.toFixed(1)} ms (table ${table.toFixed(1)} ms), ` +
+      `best ${best.toFixed(1)} ms (table ${bestTable.toFixed(1)} ms)`,
+  );
+  return total;
+};
 console.log(
-  `  500 sites:          ${big.toFixed(1)} ms  (${(big / base).toFixed(2)}x baseline; goal < 200 ms: ${big < 200 ? "met" : "NOT met"})`,
+  `Navigation to the Sites table shown, ${RUNS} runs each ("table": from the site list's request to the table):`,
+);
+const base = line("  5 sites (baseline)", times[5]);
+const big = line("500 sites           ", times[500]);
+console.log(
+  `  500 sites / baseline: ${(big / base).toFixed(2)}x; goal < 200 ms: ${big < 200 ? "met" : "NOT met"}`,
 );

@@ -163,3 +163,23 @@ test("with no sites the table says how to park one, whatever the filter", async 
   await page.getByRole("textbox").fill("zzz");
   await expect(page.locator("main .empty")).toContainText("No sites yet.");
 });
+
+test("the host link opens the site through the native side and records the pick", async ({
+  page,
+  open,
+}) => {
+  const native = await open();
+  await row(page, "shop").locator(".host a").click();
+  await expect
+    .poll(() => native.calls("open_url"))
+    .toEqual([{ cmd: "open_url", args: { url: "https://shop.test" } }]);
+  expect(new URL(page.url()).pathname).toBe("/");
+  const picks = await page.evaluate(() =>
+    JSON.parse(localStorage.getItem("pelto.palette.picked")!),
+  );
+  expect(Object.keys(picks)).toEqual(["shop"]);
+  await row(page, "docs").getByTitle("Reveal folder").click();
+  await expect
+    .poll(() => native.calls("open_path"))
+    .toEqual([{ cmd: "open_path", args: { path: "/home/dev/Code/docs" } }]);
+});

@@ -72,7 +72,7 @@ function fakeNative(count) {
       pelto: {
         postMessage: async (text) => {
           const { cmd } = JSON.parse(text);
-          if (cmd === "list_sites") window.__sitesAt = performance.now();
+          if (cmd === "list_sites") window.__sitesAt ??= performance.now();
           return JSON.stringify(
             cmd in replies
               ? { ok: true, value: replies[cmd] }

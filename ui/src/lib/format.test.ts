@@ -6,6 +6,7 @@ describe("times", () => {
   it("runs in the pinned zone and locale", () => {
     expect(process.env.TZ).toBe("Asia/Kathmandu");
     expect(new Date(0).getTimezoneOffset()).toBe(-330); // +05:30 in 1970
+    expect(new Intl.NumberFormat().resolvedOptions().locale).toBe("de-DE");
   });
 
   // Asia/Kathmandu is UTC+05:45 since 1986.

@@ -182,7 +182,7 @@ describe("sites table actions", () => {
     expect(state.shareBusy["shop.test"]).toBe(false);
   });
 
-  it("sharing still says copied when the clipboard refuses", async () => {
+  it("sharing does not claim the URL was copied when the clipboard refuses", async () => {
     const { table, toasts } = setup(
       { tunnel_start: [tunnel("shop.test", "https://y")] },
       async () => {
@@ -190,7 +190,7 @@ describe("sites table actions", () => {
       },
     );
     await table.share(shop);
-    expect(toasts).toEqual(["Sharing shop.test → https://y (copied)"]);
+    expect(toasts).toEqual(["Sharing shop.test → https://y"]);
   });
 
   it("a shared site stops its tunnel by host name", async () => {

@@ -141,8 +141,11 @@ export class SitesTable {
       } else {
         const tunnels = await this.deps.api.tunnelStart(site.name, null, null);
         const url = tunnels[0]?.public_url ?? "";
-        await this.deps.writeClipboard(url).catch(() => {});
-        this.deps.notify(shareToast(host, url));
+        const copied = await this.deps.writeClipboard(url).then(
+          () => true,
+          () => false,
+        );
+        this.deps.notify(shareToast(host, url, copied));
       }
       void this.poll();
     } catch (reason) {

@@ -68,8 +68,9 @@ export function removeQuestion(site: SiteStatus): string {
   );
 }
 
-export function shareToast(hostname: string, publicUrl: string): string {
-  return `Sharing ${hostname} → ${publicUrl} (copied)`;
+/** The share toast; it says "(copied)" only when the clipboard took the URL. */
+export function shareToast(hostname: string, publicUrl: string, copied: boolean): string {
+  return `Sharing ${hostname} → ${publicUrl}${copied ? " (copied)" : ""}`;
 }
 
 export const NO_MATCH = (filter: string): string => `No site matches “${filter}”. `;

@@ -1,0 +1,190 @@
+#!/usr/bin/env node
+// The page's benchmark: the built bundle's size (raw and Brotli) and the
+// time from navigation to the Sites table shown in Chromium, with 500 sites
+// against a baseline of 5 sites measured side by side in the same browser.
+// Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
+//
+//   node bench/ui/run.mjs [--runs N] [--dist DIR]
+import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import { createRequire } from "node:module";
+import { dirname, extname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const distArg = process.argv.indexOf("--dist");
+const dist = distArg > 0 ? resolve(process.argv[distArg + 1]) : join(root, "ui/dist");
+const require = createRequire(join(root, "ui/package.json"));
+const { chromium } = require("playwright-core");
+
+const runsArg = process.argv.indexOf("--runs");
+const RUNS = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 9;
+
+// Bundle sizes.
+const assets = readdirSync(join(dist, "assets"));
+const bundle = ["js", "css"].map((ext) => {
+  const name = assets.find(
+    (f) => f.startsWith("index-") && f.endsWith(`.${ext}`),
+  );
+  const path = join(dist, "assets", name);
+  const brotli = execFileSync("brotli", ["-c", "-q", "11", path]).length;
+  return { name, raw: statSync(path).size, brotli };
+});
+
+// The native side, answering at once from a fixed site list.
+function fakeNative(count) {
+  const sites = Array.from({ length: count }, (_, i) => ({
+    name: `site${i}`,
+    hostname: `site${i}.test`,
+    path: `/home/dev/Code/site${i}`,
+    driver: ["laravel", "wordpress", "php", "static", "proxy"][i % 5],
+    php: ["8.3", "8.2", "7.4"][i % 3],
+    node: i % 2 ? "20" : undefined,
+    secure: i % 3 === 0,
+    docker: i % 7 === 0,
+    docker_id: i % 7 === 0 ? `c${i}` : undefined,
+    docker_running: i % 14 === 0,
+  }));
+  const replies = {
+    daemon_running: true,
+    get_status: {
+      version: "1.0.0",
+      tld: "test",
+      http_port: 80,
+      https_port: 443,
+      site_count: count,
+      services: [],
+    },
+    list_sites: sites,
+    php_list: [{ version: "8.3" }, { version: "8.2" }],
+    node_list: [
+      { major: "20", installed: true },
+      { major: "22", installed: true },
+    ],
+    site_fit: [],
+    tunnel_list: [],
+    dev_list: [],
+    "plugin:app|version": "1.0.0",
+  };
+  window.webkit = {
+    messageHandlers: {
+      pelto: {
+        postMessage: async (text) => {
+          const { cmd } = JSON.parse(text);
+          if (cmd === "list_sites") window.__sitesAt ??= performance.now();
+          return JSON.stringify(
+            cmd in replies
+              ? { ok: true, value: replies[cmd] }
+              : { ok: false, error: "no" },
+          );
+        },
+      },
+    },
+  };
+  // Record the moment the table first holds every site.
+  new MutationObserver((_, observer) => {
+    if (document.querySelectorAll("table.sites tbody tr").length === count) {
+      window.__shownAt = performance.now();
+      observer.disconnect();
+    }
+  }).observe(document, { childList: true, subtree: true });
+}
+
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".woff2": "font/woff2",
+  ".woff": "font/woff",
+};
+
+// A small static server on the loopback address serves the built folder,
+// so that request interception costs nothing in the figures.
+const server = createServer((req, res) => {
+  const path = new URL(req.url, "http://x").pathname;
+  const file = join(dist, path === "/" ? "index.html" : path);
+  if (!file.startsWith(dist)) return res.writeHead(404).end();
+  try {
+    const body = readFileSync(file);
+    res
+      .writeHead(200, {
+        "content-type": TYPES[extname(file)] ?? "application/octet-stream",
+      })
+      .end(body);
+  } catch {
+    res.writeHead(404).end();
+  }
+});
+await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+const ORIGIN = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
+});
+
+async function timeToTable(count) {
+  const context = await browser.newContext({
+    viewport: { width: 1100, height: 720 },
+  });
+  const page = await context.newPage();
+  await page.addInitScript(fakeNative, count);
+  await page.goto(ORIGIN + "/");
+  await page.waitForFunction(() => window.__shownAt !== undefined, null, {
+    timeout: 20_000,
+  });
+  const ms = await page.evaluate(() => ({
+    total: window.__shownAt,
+    table: window.__shownAt - window.__sitesAt,
+  }));
+  await context.close();
+  return ms;
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const times = { 5: [], 500: [] };
+await timeToTable(5); // warm the browser once
+for (let i = 0; i < RUNS; i++) {
+  // alternate so both sizes see the same machine conditions
+  times[5].push(await timeToTable(5));
+  times[500].push(await timeToTable(500));
+}
+await browser.close();
+server.close();
+
+const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+console.log("Page bundle:");
+for (const b of bundle)
+  console.log(
+    `  ${b.name}: ${b.raw} B (${kib(b.raw)}) raw, ${b.brotli} B (${kib(b.brotli)}) Brotli q11`,
+  );
+const line = (label, runs) => {
+  const total = median(runs.map((r) => r.total));
+  const table = median(runs.map((r) => r.table));
+  const best = Math.min(...runs.map((r) => r.total));
+  const bestTable = Math.min(...runs.map((r) => r.table));
+  console.log(
+    `  ${label}: median ${total.toFixed(1)} ms (table ${table.toFixed(1)} ms), ` +
+      `best ${best.toFixed(1)} ms (table ${bestTable.toFixed(1)} ms)`,
+  );
+  return total;
+};
+console.log(
+  `Navigation to the Sites table shown, ${RUNS} runs each ("table": from the site list's request to the table):`,
+);
+const base = line("  5 sites (baseline)", times[5]);
+const big = line("500 sites           ", times[500]);
+console.log(
+  `  500 sites / baseline: ${(big / base).toFixed(2)}x; goal < 200 ms: ${big < 200 ? "met" : "NOT met"}`,
+);

@@ -1,0 +1,232 @@
+// A scriptable stand-in for the window's native side, installed in the page
+// where the transport posts its messages. It models a small daemon (running
+// flag, sites, tunnels, dev processes), checks every call's arguments the
+// way the command layer does, logs every call, and lets a test override a
+// command's reply, make it fail, or hold it until the test releases it.
+//
+// `installFakeNative` is serialised into the page: it must not refer to
+// anything outside its own body.
+
+export interface Scenario {
+  running: boolean;
+  appVersion: string;
+  status: Record<string, unknown>;
+  sites: Record<string, unknown>[];
+  php: Record<string, unknown>[];
+  nodes: Record<string, unknown>[];
+  fit: Record<string, unknown>[];
+  tunnels: Record<string, unknown>[];
+  dev: string[];
+  dialogAnswer: string;
+  picked: string | null;
+}
+
+export type Override = { value: unknown } | { error: string } | { hold: true };
+
+export interface Call {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export function installFakeNative(scenario: Scenario): void {
+  type Args = Record<string, unknown>;
+  const model = structuredClone(scenario);
+  const calls: Call[] = [];
+  const argumentErrors: string[] = [];
+  const overrides: Record<string, Override> = {};
+  const held: Record<string, ((envelope: string) => void)[]> = {};
+
+  // command → argument key → "text" | "text?" | "bool" | "list"
+  const schema: Record<string, Record<string, string>> = {
+    secure_site: { name: "text", enable: "bool" },
+    isolate_site: { name: "text", version: "text?" },
+    site_node: { name: "text", version: "text?" },
+    dev_start: { site: "text" },
+    dev_stop: { site: "text" },
+    tunnel_start: { site: "text", subdomain: "text?", basicAuth: "text?" },
+    tunnel_stop: { site: "text" },
+    docker_control: { id: "text", action: "text" },
+    forget_site: { name: "text" },
+    open_url: { url: "text" },
+    open_path: { path: "text" },
+    park_dir: { path: "text" },
+    "plugin:dialog|message": { message: "text", buttons: "text" },
+  };
+
+  function checkArgs(cmd: string, args: Args): string | null {
+    const keys = schema[cmd] ?? {};
+    for (const [key, type] of Object.entries(keys)) {
+      const value = args[key];
+      if (value === undefined || (value === null && !type.endsWith("?"))) {
+        if (type.endsWith("?")) continue;
+        return `invalid args \`${key}\` for command \`${cmd}\`: command ${cmd} missing required key ${key}`;
+      }
+      if (value === null) continue;
+      const expected = type.replace("?", "");
+      const ok =
+        (expected === "text" && typeof value === "string") ||
+        (expected === "bool" && typeof value === "boolean");
+      if (!ok) {
+        return `invalid args \`${key}\` for command \`${cmd}\`: invalid type: ${typeof value}, expected ${expected === "text" ? "a string" : "a boolean"}`;
+      }
+    }
+    return null;
+  }
+
+  const unreachable = "daemon unreachable: Connection refused (os error 111)";
+  const siteByName = (name: unknown) => model.sites.find((s) => s.name === name);
+
+  function answer(cmd: string, args: Args): unknown {
+    const needsDaemon =
+      !["daemon_running", "start_daemon", "php_list"].includes(cmd) &&
+      !cmd.startsWith("plugin:") &&
+      !cmd.startsWith("open_");
+    if (needsDaemon && !model.running) throw unreachable;
+    switch (cmd) {
+      case "daemon_running":
+        return model.running;
+      case "start_daemon":
+        if (model.running) return "already running";
+        model.running = true;
+        return "daemon started";
+      case "stop_daemon":
+        model.running = false;
+        return "shutting down";
+      case "get_status":
+        return { ...model.status, site_count: model.sites.length };
+      case "list_sites":
+        return model.sites;
+      case "php_list":
+        return model.php;
+      case "node_list":
+        return model.nodes;
+      case "site_fit":
+        return model.fit;
+      case "doctor":
+        return [];
+      case "tunnel_list":
+        return model.tunnels;
+      case "dev_list":
+        return model.dev;
+      case "secure_site": {
+        const site = siteByName(args.name);
+        if (!site) throw `no site named ${args.name}`;
+        site.secure = args.enable;
+        return `${args.enable ? "Secured" : "Unsecured"} ${site.hostname}`;
+      }
+      case "isolate_site": {
+        const site = siteByName(args.name);
+        if (!site) throw `no site named ${args.name}`;
+        site.php = args.version;
+        return `${site.name} now uses PHP ${args.version}`;
+      }
+      case "site_node": {
+        const site = siteByName(args.name);
+        if (!site) throw `no site named ${args.name}`;
+        site.node = args.version ?? undefined;
+        return args.version
+          ? `${site.name} now uses Node ${args.version}`
+          : `${site.name} uses the default Node`;
+      }
+      case "dev_start":
+        model.dev.push(String(args.site));
+        return `dev started for ${args.site}`;
+      case "dev_stop":
+        model.dev = model.dev.filter((name) => name !== args.site);
+        return `dev stopped for ${args.site}`;
+      case "tunnel_start": {
+        const site = siteByName(args.site);
+        if (!site) throw `no site named ${args.site}`;
+        const tunnel = {
+          site: site.hostname,
+          public_url: `https://${site.name}.share.example`,
+          started_at_ms: 0,
+          request_count: 0,
+        };
+        model.tunnels = [tunnel, ...model.tunnels];
+        return model.tunnels;
+      }
+      case "tunnel_stop":
+        model.tunnels = model.tunnels.filter((t) => t.site !== args.site);
+        return `tunnel for ${args.site} stopped`;
+      case "docker_control":
+        return `container ${args.id}: ${args.action}`;
+      case "forget_site":
+        model.sites = model.sites.filter((s) => s.name !== args.name);
+        return `forgot ${args.name}`;
+      case "park_dir":
+        return `parked ${args.path}`;
+      case "open_url":
+      case "open_path":
+        return null;
+      case "plugin:app|version":
+        return model.appVersion;
+      case "plugin:dialog|message":
+        return model.dialogAnswer;
+      case "plugin:dialog|open":
+        return model.picked;
+      default:
+        throw `Command ${cmd} not found`;
+    }
+  }
+
+  const envelope = (fn: () => unknown): string => {
+    try {
+      const value = fn();
+      return JSON.stringify({ ok: true, value: value === undefined ? null : value });
+    } catch (error) {
+      return JSON.stringify({ ok: false, error: String(error) });
+    }
+  };
+
+  const handler = {
+    postMessage(text: string): Promise<string> {
+      const { cmd, args } = JSON.parse(text) as { cmd: string; args: Args };
+      calls.push({ cmd, args });
+      const override = overrides[cmd];
+      if (override && "hold" in override) {
+        return new Promise((resolve) => {
+          (held[cmd] ??= []).push(resolve);
+        });
+      }
+      const bad = checkArgs(cmd, args);
+      if (bad) {
+        argumentErrors.push(bad);
+        return Promise.resolve(JSON.stringify({ ok: false, error: bad }));
+      }
+      if (override && "error" in override) {
+        return Promise.resolve(JSON.stringify({ ok: false, error: override.error }));
+      }
+      if (override && "value" in override) {
+        return Promise.resolve(JSON.stringify({ ok: true, value: override.value }));
+      }
+      return Promise.resolve(envelope(() => answer(cmd, args)));
+    },
+  };
+
+  const control = {
+    calls,
+    argumentErrors,
+    model,
+    override(cmd: string, reply: Override | null) {
+      if (reply === null) delete overrides[cmd];
+      else overrides[cmd] = reply;
+    },
+    /** Answers the oldest held call of `cmd` from the model, or with the given failure. */
+    release(cmd: string, error?: string) {
+      const resolve = held[cmd]?.shift();
+      if (!resolve) throw new Error(`no held call of ${cmd}`);
+      delete overrides[cmd];
+      resolve(
+        error === undefined
+          ? envelope(() => answer(cmd, calls.filter((c) => c.cmd === cmd).at(-1)!.args))
+          : JSON.stringify({ ok: false, error }),
+      );
+    },
+  };
+
+  Object.assign(window, {
+    webkit: { messageHandlers: { pelto: handler } },
+    __native: control,
+  });
+}

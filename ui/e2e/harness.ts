@@ -1,0 +1,154 @@
+// Serves the built page from ui/dist through a route on a loopback origin
+// (nothing leaves the browser: every other request is refused), installs the
+// fake native side before the page's script runs, and hands the tests a
+// handle on it.
+import { readFileSync, existsSync } from "node:fs";
+import { dirname, extname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { test as base, expect, type Page } from "@playwright/test";
+import { installFakeNative, type Call, type Override, type Scenario } from "./fake-native";
+
+export const ORIGIN = "http://127.0.0.1:4790";
+const HERE = dirname(fileURLToPath(import.meta.url));
+export const DIST = resolve(HERE, "../dist");
+export const ARTIFACTS = resolve(HERE, "../../test-artifacts");
+
+const TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".woff2": "font/woff2",
+  ".woff": "font/woff",
+};
+
+export function site(name: string, extra: Record<string, unknown> = {}) {
+  return {
+    name,
+    hostname: `${name}.test`,
+    path: `/home/dev/Code/${name}`,
+    driver: "laravel",
+    php: "8.3",
+    secure: false,
+    docker: false,
+    docker_running: false,
+    ...extra,
+  };
+}
+
+export function scenario(extra: Partial<Scenario> = {}): Scenario {
+  return {
+    running: true,
+    appVersion: "1.12.4",
+    status: { version: "1.12.4", tld: "test", http_port: 80, https_port: 443, services: [] },
+    sites: [
+      site("shop", { node: "20", secure: true }),
+      site("blog", { driver: "wordpress", php: "7.4", path: "/home/dev/Sites/blog" }),
+      site("api", { driver: "proxy", proxy_to: "http://127.0.0.1:3000" }),
+      site("grafana", {
+        driver: "proxy",
+        docker: true,
+        docker_id: "4f2a9c",
+        docker_running: true,
+        proxy_to: "127.0.0.1:3001",
+        secure: true,
+      }),
+      site("docs", { driver: "static", php: "8.2" }),
+    ],
+    php: [{ version: "8.3" }, { version: "8.2" }],
+    nodes: [
+      { major: "22", installed: true },
+      { major: "20", installed: true },
+      { major: "18", installed: false },
+    ],
+    fit: [
+      {
+        site: "shop",
+        problems: [
+          {
+            detail: "ext-intl is missing",
+            needed_by: ["laravel/framework", "a/b", "c/d", "e/f"],
+            dev_only: false,
+          },
+          { detail: "xdebug for tests", needed_by: [], dev_only: true },
+        ],
+      },
+    ],
+    tunnels: [],
+    dev: [],
+    dialogAnswer: "Ok",
+    picked: null,
+    ...extra,
+  };
+}
+
+export class Native {
+  constructor(private readonly page: Page) {}
+
+  calls(cmd?: string): Promise<Call[]> {
+    return this.page.evaluate(
+      (c) => (window as any).__native.calls.filter((x: Call) => !c || x.cmd === c),
+      cmd ?? null,
+    );
+  }
+
+  argumentErrors(): Promise<string[]> {
+    return this.page.evaluate(() => (window as any).__native.argumentErrors);
+  }
+
+  override(cmd: string, reply: Override | null): Promise<void> {
+    return this.page.evaluate(([c, r]) => (window as any).__native.override(c, r), [
+      cmd,
+      reply,
+    ] as const);
+  }
+
+  release(cmd: string, error?: string): Promise<void> {
+    return this.page.evaluate(([c, e]) => (window as any).__native.release(c, e), [
+      cmd,
+      error,
+    ] as const);
+  }
+}
+
+interface Fixtures {
+  served: string[];
+  open: (s?: Scenario) => Promise<Native>;
+}
+
+export const test = base.extend<Fixtures>({
+  served: async ({}, use) => {
+    await use([]);
+  },
+  open: async ({ page, context, served }, use) => {
+    if (!existsSync(join(DIST, "index.html")))
+      throw new Error("ui/dist is missing: run `npm run build`");
+    await context.route("**/*", async (route) => {
+      const url = new URL(route.request().url());
+      if (url.origin !== ORIGIN) return route.abort();
+      const path = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
+      const file = join(DIST, path);
+      if (!file.startsWith(DIST) || !existsSync(file)) return route.fulfill({ status: 404 });
+      served.push(path);
+      return route.fulfill({
+        status: 200,
+        contentType: TYPES[extname(file)] ?? "application/octet-stream",
+        body: readFileSync(file),
+      });
+    });
+    await use(async (s = scenario()) => {
+      await page.addInitScript(installFakeNative, s);
+      await page.goto(ORIGIN + "/");
+      return new Native(page);
+    });
+  },
+});
+
+// No test may leave a call whose arguments the native side would refuse.
+test.afterEach(async ({ page }) => {
+  const errors = await page
+    .evaluate(() => (window as any).__native?.argumentErrors ?? [])
+    .catch(() => []);
+  expect(errors).toEqual([]);
+});
+
+export { expect };

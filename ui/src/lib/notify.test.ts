@@ -1,0 +1,51 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { systemClock } from "./clock";
+import { makeNotify } from "./notify";
+
+describe("notify", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  // [time of the check, toast shown then]
+  const cases: { name: string; calls: [number, string][]; seen: [number, string | null][] }[] = [
+    {
+      name: "one text lasts 2600 ms",
+      calls: [[0, "daemon started"]],
+      seen: [
+        [2599, "daemon started"],
+        [2600, null],
+      ],
+    },
+    {
+      name: "the first timer clears a second text shown 2000 ms later",
+      calls: [
+        [0, "first"],
+        [2000, "second"],
+      ],
+      seen: [
+        [2000, "second"],
+        [2599, "second"],
+        [2600, null],
+        [4600, null],
+      ],
+    },
+    { name: "an empty text shows no toast", calls: [[0, ""]], seen: [[0, ""]] },
+  ];
+  it.each(cases)("$name", async ({ calls, seen }) => {
+    const state = { toast: null as string | null };
+    const notify = makeNotify(state, systemClock);
+    const events = [
+      ...calls.map(([at, text]) => ({ at, run: () => notify(text) })),
+      ...seen.map(([at, shown]) => ({
+        at,
+        run: () => expect(state.toast || null).toBe(shown || null),
+      })),
+    ].sort((a, b) => a.at - b.at);
+    let now = 0;
+    for (const event of events) {
+      await vi.advanceTimersByTimeAsync(event.at - now);
+      now = event.at;
+      event.run();
+    }
+  });
+});

@@ -1,0 +1,401 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { deferred, failure, fakeNative, settle, type Reply } from "../testing/fake-invoke";
+import { site, status } from "../testing/fixtures";
+import { makeApi } from "./api";
+import { systemClock } from "./clock";
+import {
+  fitKeyOf,
+  fitMapOf,
+  initialShellState,
+  REFRESH_MS,
+  Shell,
+  versionMismatch,
+  type ShellState,
+} from "./shell";
+
+const upReplies = (): Record<string, Reply> => ({
+  daemon_running: true,
+  get_status: status(),
+  list_sites: [site("alpha"), site("beta", { php: "8.2" })],
+  php_list: [{ version: "8.3" }, { version: "8.2" }],
+  node_list: [
+    { major: "20", installed: true },
+    { major: "22", installed: false },
+    { major: "18", installed: true },
+  ],
+  doctor: [{ check: "dns", status: "pass", detail: "ok" }],
+  site_fit: [],
+  "plugin:app|version": "1.12.4",
+});
+
+function setup(replies: Record<string, Reply> = upReplies(), state?: Partial<ShellState>) {
+  const native = fakeNative(replies);
+  const toasts: string[] = [];
+  const filterFocus: boolean[] = [];
+  const picks: string[] = [];
+  const s = { ...initialShellState(), ...state };
+  const shell = new Shell(s, {
+    api: makeApi(native.invoke),
+    invoke: native.invoke,
+    notify: (text) => toasts.push(text),
+    clock: systemClock,
+    remember: (name) => picks.push(name),
+    focusFilter: (select) => filterFocus.push(select),
+  });
+  return { native, toasts, filterFocus, picks, s, shell };
+}
+
+describe("refresh", () => {
+  it("stores the daemon's state when every call succeeds", async () => {
+    const { s, shell, native, toasts } = setup();
+    await shell.refresh();
+    expect(native.commands().slice(0, 5)).toEqual([
+      "daemon_running",
+      "get_status",
+      "list_sites",
+      "php_list",
+      "site_fit",
+    ]);
+    expect(native.commands()).toContain("node_list");
+    expect(native.commands()).not.toContain("doctor");
+    expect(s.running).toBe(true);
+    expect(s.status?.tld).toBe("test");
+    expect(s.sites.map((x) => x.name)).toEqual(["alpha", "beta"]);
+    expect(s.nodeMajors).toEqual(["20", "18"]);
+    expect(s.loading).toBe(false);
+    expect(toasts).toEqual([]);
+  });
+
+  // Each step failing: what was stored before stays, later steps are skipped,
+  // the first failure's text is shown unchanged and loading ends.
+  const failing: {
+    step: string;
+    keeps: (keys: ShellState) => unknown;
+    skipped: string[];
+  }[] = [
+    { step: "get_status", keeps: (x) => x.status?.version, skipped: ["node_list", "doctor"] },
+    { step: "list_sites", keeps: (x) => x.sites.length, skipped: ["node_list", "doctor"] },
+    { step: "php_list", keeps: (x) => x.php.length, skipped: ["node_list", "doctor"] },
+    { step: "node_list", keeps: (x) => x.nodeMajors, skipped: ["doctor"] },
+    { step: "doctor", keeps: (x) => x.diagnostics.length, skipped: [] },
+  ];
+  it.each(failing)("a failing $step keeps earlier data and skips later steps", async (c) => {
+    const before: Partial<ShellState> = {
+      tab: "doctor",
+      status: status({ version: "old" }),
+      sites: [site("kept")],
+      php: [{ version: "7.4" } as never],
+      nodeMajors: ["16"],
+      diagnostics: [{ check: "old", status: "warn", detail: "" }],
+    };
+    const replies = upReplies();
+    replies[c.step] = failure(`daemon unreachable: ${c.step} refused`);
+    const { s, shell, native, toasts } = setup(replies, before);
+    const kept = c.keeps({ ...initialShellState(), ...before } as ShellState);
+    await shell.refresh();
+    expect(toasts).toEqual([`daemon unreachable: ${c.step} refused`]);
+    expect(c.keeps(s)).toEqual(kept);
+    for (const cmd of c.skipped) expect(native.commands()).not.toContain(cmd);
+    expect(s.loading).toBe(false);
+  });
+
+  it("a failing status, sites or builds call stores none of the three", async () => {
+    const replies = upReplies();
+    replies.php_list = failure("boom");
+    const { s, shell } = setup(replies, { status: null, sites: [] });
+    await shell.refresh();
+    expect(s.status).toBeNull();
+    expect(s.sites).toEqual([]);
+  });
+
+  it("with the daemon down clears status and sites but keeps builds and majors", async () => {
+    const { s, shell, native } = setup(
+      { daemon_running: false },
+      {
+        status: status(),
+        sites: [site("a")],
+        php: [{ version: "8.3" } as never],
+        nodeMajors: ["20"],
+        focused: "a",
+      },
+    );
+    await shell.refresh();
+    expect(native.commands()).toEqual(["daemon_running"]);
+    expect(s).toMatchObject({ running: false, status: null, sites: [], loading: false });
+    expect(s.php).toHaveLength(1);
+    expect(s.nodeMajors).toEqual(["20"]);
+    expect(s.focused).toBeNull();
+  });
+
+  it("reads the tab when the doctor step is reached, not when the refresh began", async () => {
+    const nodes = deferred();
+    const replies = upReplies();
+    replies.node_list = () => nodes.promise;
+    const { s, shell, native } = setup(replies, { tab: "sites" });
+    const run = shell.refresh();
+    await settle();
+    s.tab = "doctor";
+    nodes.resolve([]);
+    await run;
+    expect(native.commands()).toContain("doctor");
+    expect(s.diagnostics).toHaveLength(1);
+  });
+
+  it("applies overlapping refreshes in the order their answers arrive", async () => {
+    const first = deferred();
+    const second = deferred();
+    const queue = [first, second];
+    const replies = upReplies();
+    replies.list_sites = () => queue.shift()!.promise;
+    const { s, shell } = setup(replies);
+    const older = shell.refresh();
+    const newer = shell.refresh();
+    await settle();
+    second.resolve([site("newer")]);
+    await newer;
+    expect(s.sites.map((x) => x.name)).toEqual(["newer"]);
+    first.resolve([site("older")]);
+    await older;
+    expect(s.sites.map((x) => x.name)).toEqual(["older"]);
+  });
+
+  describe("timer", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    it("runs at mount and every 4000 ms without waiting for the previous run", async () => {
+      const replies = upReplies();
+      replies.daemon_running = () => new Promise(() => {}); // never answers
+      const { shell, native } = setup(replies);
+      shell.mount();
+      const runs = () => native.commands().filter((c) => c === "daemon_running").length;
+      expect(runs()).toBe(1);
+      await vi.advanceTimersByTimeAsync(REFRESH_MS * 3);
+      expect(runs()).toBe(4);
+      shell.unmount();
+      await vi.advanceTimersByTimeAsync(REFRESH_MS * 3);
+      expect(runs()).toBe(4);
+    });
+  });
+});
+
+describe("fit problems", () => {
+  it("keys each site's name and PHP in list order", () => {
+    expect(fitKeyOf([site("a"), site("b", { php: "8.2" })])).toBe("a@8.3,b@8.2");
+    expect(fitKeyOf([])).toBe("");
+  });
+
+  it("drops dev-only problems and sites left without any", () => {
+    const p = (detail: string, dev_only: boolean) => ({ detail, needed_by: [], dev_only });
+    expect(
+      fitMapOf([
+        { site: "a", problems: [p("x", true), p("y", false)] },
+        { site: "b", problems: [p("z", true)] },
+        { site: "c", problems: [] },
+      ]),
+    ).toEqual({ a: [p("y", false)] });
+  });
+
+  // Sites answered by successive refreshes → whether site_fit is called after each.
+  const cases: { name: string; lists: ReturnType<typeof site>[][]; calls: number[] }[] = [
+    { name: "same sites twice", lists: [[site("a")], [site("a")]], calls: [1, 1] },
+    {
+      name: "two sites swap PHP versions",
+      lists: [
+        [site("a", { php: "8.2" }), site("b", { php: "8.3" })],
+        [site("a", { php: "8.3" }), site("b", { php: "8.2" })],
+      ],
+      calls: [1, 2],
+    },
+    { name: "empty list", lists: [[], []], calls: [0, 0] },
+    { name: "a site added", lists: [[site("a")], [site("a"), site("b")]], calls: [1, 2] },
+  ];
+  it.each(cases)("$name", async ({ lists, calls }) => {
+    const queue = [...lists];
+    const replies = upReplies();
+    replies.list_sites = () => queue.shift();
+    const { shell, native } = setup(replies);
+    for (const expected of calls) {
+      await shell.refresh();
+      expect(native.commands().filter((c) => c === "site_fit")).toHaveLength(expected);
+    }
+  });
+
+  it("a failed fit call keeps its key, so the same sites do not ask again", async () => {
+    const replies = upReplies();
+    replies.site_fit = failure("unexpected response");
+    const { s, shell, native, toasts } = setup(replies);
+    await shell.refresh();
+    await shell.refresh();
+    expect(native.commands().filter((c) => c === "site_fit")).toHaveLength(1);
+    expect(s.fitKey).toBe("alpha@8.3,beta@8.2");
+    expect(toasts).toEqual([]);
+  });
+});
+
+describe("daemon controls", () => {
+  const buttonCases = [
+    { running: true, reply: "stop_daemon", shown: "daemon stopped" },
+    { running: false, reply: "start_daemon", shown: "daemon started" },
+  ];
+  it.each(buttonCases)(
+    "the button while running=$running shows $shown, not the command's own text",
+    async ({ running, reply, shown }) => {
+      const gate = deferred();
+      const replies = upReplies();
+      replies[reply] = () => gate.promise;
+      const { s, shell, toasts } = setup(replies, { running, loading: false });
+      const click = shell.daemonButton();
+      expect(s.loading).toBe(true);
+      gate.resolve("something else entirely");
+      await click;
+      expect(toasts).toEqual([shown]);
+      expect(s.loading).toBe(false);
+    },
+  );
+
+  it("a failing start shows the native text unchanged and still refreshes", async () => {
+    const text = "spawning daemon: No such file or directory (os error 2)";
+    const { shell, native, toasts } = setup({ start_daemon: failure(text), daemon_running: false });
+    await shell.daemonButton();
+    expect(toasts).toEqual([text]);
+    expect(native.commands()).toEqual(["start_daemon", "daemon_running"]);
+  });
+
+  it.each([
+    { reply: "daemon restarted" as Reply, shown: "daemon restarted" },
+    { reply: failure("daemon did not come back"), shown: "daemon did not come back" },
+  ])("restart shows $shown", async ({ reply, shown }) => {
+    const replies = upReplies();
+    replies.restart_daemon = reply;
+    const { s, shell, toasts } = setup(replies);
+    const run = shell.restartDaemon();
+    expect(s.restarting).toBe(true);
+    await run;
+    expect(s.restarting).toBe(false);
+    expect(toasts[0]).toBe(shown);
+  });
+
+  it.each([
+    { status: null, app: "1.12.4", shown: false },
+    { status: status({ version: "1.12.3" }), app: "1.12.4", shown: true },
+    { status: status({ version: "1.12.4" }), app: "1.12.4", shown: false },
+    { status: status({ version: "1.12.3" }), app: "", shown: false },
+  ])("version bar for daemon $status.version against app '$app': $shown", (c) => {
+    expect(versionMismatch({ ...initialShellState(), status: c.status, appVersion: c.app })).toBe(
+      c.shown,
+    );
+  });
+
+  it("mount reads the app version once; a failure leaves it empty", async () => {
+    vi.useFakeTimers();
+    try {
+      for (const [reply, expected] of [
+        ["2.0.0", "2.0.0"],
+        [failure("no"), ""],
+      ] as const) {
+        const replies = upReplies();
+        replies["plugin:app|version"] = reply;
+        const { s, shell, native } = setup(replies);
+        shell.mount();
+        await vi.advanceTimersByTimeAsync(0);
+        shell.unmount();
+        expect(s.appVersion).toBe(expected);
+        expect(native.commands().filter((c) => c === "plugin:app|version")).toHaveLength(1);
+      }
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe("park folder", () => {
+  it.each([
+    { picked: null, park: "parked", calls: ["plugin:dialog|open"], toasts: [] },
+    {
+      picked: "/home/dev/Code",
+      park: "parked /home/dev/Code",
+      calls: ["plugin:dialog|open", "park_dir", "daemon_running"],
+      toasts: ["parked /home/dev/Code"],
+    },
+    {
+      picked: "/nope",
+      park: failure("path does not exist"),
+      calls: ["plugin:dialog|open", "park_dir", "daemon_running"],
+      toasts: ["path does not exist"],
+    },
+  ])("picker answer $picked", async (c) => {
+    const { shell, native, toasts } = setup({
+      "plugin:dialog|open": c.picked,
+      park_dir: c.park,
+      daemon_running: false,
+    });
+    await shell.parkFolder();
+    expect(native.commands()).toEqual(c.calls);
+    expect(toasts).toEqual(c.toasts);
+    expect(native.calls[0].args).toEqual({
+      options: { directory: true, multiple: false, title: "Choose a directory to park" },
+    });
+    if (c.picked) expect(native.calls[1].args).toEqual({ path: c.picked });
+  });
+});
+
+describe("tabs and focus", () => {
+  it.each([
+    { tab: "doctor" as const, running: true, loads: true },
+    { tab: "doctor" as const, running: false, loads: false },
+    { tab: "services" as const, running: true, loads: false },
+  ])("choosing $tab with running=$running loads doctor: $loads", async (c) => {
+    const { s, shell, native } = setup(upReplies(), {
+      running: c.running,
+      navSite: site("x"),
+    });
+    shell.selectTab(c.tab);
+    await settle();
+    expect(s.tab).toBe(c.tab);
+    expect(s.navSite).toBeNull();
+    expect(native.commands().includes("doctor")).toBe(c.loads);
+  });
+
+  it("go_to carries a site; focus_site records the pick and narrows the list", () => {
+    const { s, shell, picks } = setup(upReplies(), { tab: "logs", filter: "abc" });
+    shell.goTo("database", site("shop"));
+    expect(s).toMatchObject({ tab: "database", navSite: { name: "shop" } });
+    shell.focusSite(site("shop"));
+    expect(s).toMatchObject({ tab: "sites", focused: "shop", filter: "" });
+    expect(picks).toEqual(["shop"]);
+  });
+
+  it("clear_focus empties the filter and puts the keyboard focus in it", () => {
+    const { s, shell, filterFocus } = setup(upReplies(), { focused: "a", filter: "x" });
+    shell.clearFocus();
+    expect(s).toMatchObject({ focused: null, filter: "" });
+    expect(filterFocus).toEqual([false]);
+  });
+
+  it("a focused site that disappears ends focus mode when the refresh ends", async () => {
+    const replies = upReplies();
+    const { s, shell } = setup(replies, {
+      focused: "alpha",
+      loading: false,
+      sites: [site("alpha")],
+    });
+    await shell.refresh();
+    expect(s.focused).toBe("alpha");
+    replies.list_sites = [site("beta")];
+    await shell.refresh();
+    expect(s.focused).toBeNull();
+  });
+
+  it("run_action shows the message, runs the follow-up and refreshes", async () => {
+    const { shell, native, toasts } = setup({ daemon_running: false });
+    const followUp = vi.fn();
+    await shell.runAction(Promise.resolve("secured"), followUp);
+    expect(toasts).toEqual(["secured"]);
+    expect(followUp).toHaveBeenCalledOnce();
+    expect(native.commands()).toEqual(["daemon_running"]);
+    await shell.runAction(Promise.reject("nope"), followUp);
+    expect(toasts).toEqual(["secured", "nope"]);
+    expect(followUp).toHaveBeenCalledOnce();
+  });
+});

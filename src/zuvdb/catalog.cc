@@ -1,49 +1,72 @@
 #include "zuvdb/catalog.h"
 
 #include "json/writer.h"
+#include "zuvdb/clickhouse.h"
 #include "zuvdb/mysql.h"
+#include "zuvdb/postgres.h"
 #include "zuvdb/sqlite.h"
 
 namespace pelto::zuvdb {
 namespace {
 
-// Calls `on_mysql(handle)` or `on_sqlite(file)` for the connection's engine.
-template <typename OnMysql, typename OnSqlite>
-auto by_engine(const Connection& connection, OnMysql on_mysql, OnSqlite on_sqlite) {
-  if (const auto* mysql = std::get_if<MysqlHandle>(&connection.handle())) return on_mysql(*mysql);
-  return on_sqlite(std::get<SqliteHandle>(connection.handle()).file);
+// Calls the function for the connection's engine: MySQL with its handle,
+// SQLite with its file, PostgreSQL with its handle, ClickHouse with its
+// endpoint.
+template <typename OnMysql, typename OnSqlite, typename OnPostgres, typename OnClickHouse>
+auto by_engine(const Connection& connection, OnMysql on_mysql, OnSqlite on_sqlite,
+               OnPostgres on_postgres, OnClickHouse on_clickhouse) {
+  const EngineHandle& handle = connection.handle();
+  if (const auto* mysql = std::get_if<MysqlHandle>(&handle)) return on_mysql(*mysql);
+  if (const auto* pg = std::get_if<PostgresHandle>(&handle)) return on_postgres(*pg);
+  if (const auto* ch = std::get_if<ClickHouseEndpoint>(&handle)) return on_clickhouse(*ch);
+  return on_sqlite(std::get<SqliteHandle>(handle).file);
 }
 
 }  // namespace
 
 std::expected<std::vector<std::string>, std::string> list_tables(const Connection& connection) {
-  return by_engine(connection, mysql_list_tables, sqlite_list_tables);
+  return by_engine(connection, mysql_list_tables, sqlite_list_tables, postgres_list_tables,
+                   clickhouse_list_tables);
 }
 
 std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
     const Connection& connection) {
-  return by_engine(connection, mysql_list_foreign_keys, sqlite_list_foreign_keys);
+  // ClickHouse has no foreign keys: nothing is asked of the server.
+  return by_engine(
+      connection, mysql_list_foreign_keys, sqlite_list_foreign_keys, postgres_list_foreign_keys,
+      [](const ClickHouseEndpoint&) -> std::expected<std::vector<ForeignKey>, std::string> {
+        return {};
+      });
 }
 
 std::expected<std::vector<ColumnInfo>, std::string> list_columns(const Connection& connection,
                                                                  std::string_view table) {
   return by_engine(
       connection, [&](const MysqlHandle& h) { return mysql_list_columns(h, table); },
-      [&](const std::string& file) { return sqlite_list_columns(file, table); });
+      [&](const std::string& file) { return sqlite_list_columns(file, table); },
+      [&](const PostgresHandle& h) { return postgres_list_columns(h, table); },
+      [&](const ClickHouseEndpoint& e) { return clickhouse_list_columns(e, table); });
 }
 
 std::expected<std::vector<IndexInfo>, std::string> list_indexes(const Connection& connection,
                                                                 std::string_view table) {
+  // ClickHouse: an empty list, whatever the table, without asking the server.
   return by_engine(
       connection, [&](const MysqlHandle& h) { return mysql_list_indexes(h, table); },
-      [&](const std::string& file) { return sqlite_list_indexes(file, table); });
+      [&](const std::string& file) { return sqlite_list_indexes(file, table); },
+      [&](const PostgresHandle& h) { return postgres_list_indexes(h, table); },
+      [](const ClickHouseEndpoint&) -> std::expected<std::vector<IndexInfo>, std::string> {
+        return {};
+      });
 }
 
 std::expected<std::string, std::string> table_definition(const Connection& connection,
                                                          std::string_view table) {
   return by_engine(
       connection, [&](const MysqlHandle& h) { return mysql_table_definition(h, table); },
-      [&](const std::string& file) { return sqlite_table_definition(file, table); });
+      [&](const std::string& file) { return sqlite_table_definition(file, table); },
+      [&](const PostgresHandle& h) { return postgres_table_definition(h, table); },
+      [&](const ClickHouseEndpoint& e) { return clickhouse_table_definition(e, table); });
 }
 
 std::string to_json(const std::vector<std::string>& names) {

@@ -298,6 +298,9 @@ std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConf
   if (PQstatus(conn.get()) != CONNECTION_OK) {
     return Error(connect_failure(conn.get(), reached, password_given));
   }
+  // Server notices are not shown or logged anywhere.
+  PQsetNoticeProcessor(
+      conn.get(), [](void*, const char*) {}, nullptr);
   return PostgresHandle(std::make_unique<PostgresClient>(conn.release()));
 }
 

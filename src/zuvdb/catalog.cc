@@ -11,15 +11,26 @@ namespace {
 
 // Calls the function for the connection's engine: MySQL with its handle,
 // SQLite with its file, PostgreSQL with its handle, ClickHouse with its
-// endpoint.
+// endpoint. An engine added to EngineHandle fails to compile here until it
+// is handled.
 template <typename OnMysql, typename OnSqlite, typename OnPostgres, typename OnClickHouse>
 auto by_engine(const Connection& connection, OnMysql on_mysql, OnSqlite on_sqlite,
                OnPostgres on_postgres, OnClickHouse on_clickhouse) {
-  const EngineHandle& handle = connection.handle();
-  if (const auto* mysql = std::get_if<MysqlHandle>(&handle)) return on_mysql(*mysql);
-  if (const auto* pg = std::get_if<PostgresHandle>(&handle)) return on_postgres(*pg);
-  if (const auto* ch = std::get_if<ClickHouseEndpoint>(&handle)) return on_clickhouse(*ch);
-  return on_sqlite(std::get<SqliteHandle>(handle).file);
+  return std::visit(
+      [&](const auto& handle) {
+        using H = std::decay_t<decltype(handle)>;
+        if constexpr (std::is_same_v<H, MysqlHandle>) {
+          return on_mysql(handle);
+        } else if constexpr (std::is_same_v<H, SqliteHandle>) {
+          return on_sqlite(handle.file);
+        } else if constexpr (std::is_same_v<H, PostgresHandle>) {
+          return on_postgres(handle);
+        } else {
+          static_assert(std::is_same_v<H, ClickHouseEndpoint>);
+          return on_clickhouse(handle);
+        }
+      },
+      connection.handle());
 }
 
 }  // namespace

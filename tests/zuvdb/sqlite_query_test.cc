@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
@@ -261,6 +262,23 @@ TEST_F(SqliteQuery, RowCap) {
       EXPECT_EQ(r->rows.back()[0], std::to_string(c.kept));
     }
   }
+}
+
+// Another connection holding the write lock makes a write wait for it (up to
+// five seconds) instead of failing at once.
+TEST_F(SqliteQuery, WritesWaitForABusyDatabase) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  auto r = run("INSERT INTO t VALUES (3, 'c')");
+  release.join();
+  sqlite3_close(other);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(count(), 3);
 }
 
 TEST(QueryResultJson, MembersInOrder) {

@@ -191,7 +191,8 @@ std::expected<std::vector<std::string>, std::string> clickhouse_list_tables(
 
 std::expected<std::vector<ColumnInfo>, std::string> clickhouse_list_columns(
     const ClickHouseEndpoint& endpoint, std::string_view table) {
-  auto result = clickhouse_query(endpoint, "DESCRIBE TABLE " + backtick_quoted(table), kCatalogCap);
+  auto result =
+      clickhouse_query(endpoint, "DESCRIBE TABLE " + clickhouse_quoted(table), kCatalogCap);
   if (!result) return Error(std::move(result.error()));
   std::vector<ColumnInfo> columns;
   for (const auto& row : result->rows) {
@@ -206,7 +207,7 @@ std::expected<std::vector<ColumnInfo>, std::string> clickhouse_list_columns(
 
 std::expected<std::string, std::string> clickhouse_table_definition(
     const ClickHouseEndpoint& endpoint, std::string_view table) {
-  auto result = clickhouse_query(endpoint, "SHOW CREATE TABLE " + backtick_quoted(table), 1);
+  auto result = clickhouse_query(endpoint, "SHOW CREATE TABLE " + clickhouse_quoted(table), 1);
   if (!result) return Error(std::move(result.error()));
   if (result->rows.empty()) return std::string();
   return field_or_empty(result->rows.front(), 0);

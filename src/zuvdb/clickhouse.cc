@@ -1,6 +1,8 @@
 #include "zuvdb/clickhouse.h"
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include "zuvdb/clickhouse_http.h"
 #include "zuvdb/errors.h"
@@ -16,18 +18,35 @@ using Error = std::unexpected<std::string>;
 
 // Lines cut after each line feed (a carriage return before it goes too); a
 // last piece without a line feed is a line, the empty piece after a final
-// line feed is not.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+// line feed is not. Read one at a time: a capped read stops early.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : rest_(text) {}
+
+  // The next line, or none at the end of the text.
+  std::optional<std::string_view> next() {
+    if (rest_.empty()) return std::nullopt;
+    const auto end = rest_.find('\n');
+    std::string_view line = rest_.substr(0, end);
+    rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
     if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    return line;
   }
-  return lines;
+
+ private:
+  std::string_view rest_;
+};
+
+// The text of the last line and where it begins, or none for an empty text.
+std::optional<std::pair<std::string_view, std::size_t>> last_line(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::string_view body = text;
+  if (body.ends_with('\n')) body.remove_suffix(1);
+  const auto start = body.rfind('\n');
+  const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+  std::string_view line = body.substr(from);
+  if (text.ends_with('\n') && line.ends_with('\r')) line.remove_suffix(1);
+  return std::pair{line, from};
 }
 
 std::vector<std::string_view> fields_of(std::string_view line) {
@@ -96,16 +115,17 @@ std::string field_or_empty(const Row& row, std::size_t i) {
 
 TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows) {
   TabSeparated out;
-  const auto lines = lines_of(text);
-  if (lines.empty()) return out;
-  for (const auto field : fields_of(lines[0])) out.columns.push_back(unescape(field));
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  Lines lines(text);
+  const auto header = lines.next();
+  if (!header) return out;
+  for (const auto field : fields_of(*header)) out.columns.push_back(unescape(field));
+  while (const auto line = lines.next()) {
     if (out.rows.size() >= max_rows) {
       out.truncated = true;
       break;
     }
     Row row;
-    for (const auto field : fields_of(lines[i])) {
+    for (const auto field : fields_of(*line)) {
       if (field == "\\N") {
         row.emplace_back(std::nullopt);
       } else {
@@ -151,11 +171,9 @@ std::expected<QueryResult, std::string> clickhouse_query(const ClickHouseEndpoin
     result.rows_affected = 0;
     return result;
   }
-  const auto lines = lines_of(body);
-  if (!lines.empty() && is_exception_line(lines.back())) {
+  if (const auto last = last_line(body); last && is_exception_line(last->first)) {
     // Keep the server's text as it sent it, line feed included.
-    const std::size_t from = body.rfind(lines.back());
-    return Error(body.substr(from));
+    return Error(body.substr(last->second));
   }
   auto table = parse_tab_separated(body, max_rows);
   result.columns = std::move(table.columns);

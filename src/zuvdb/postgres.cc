@@ -275,8 +275,10 @@ std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConf
       {"keepalives_idle", "7200"},
       {"target_session_attrs", "any"},
       {"krbsrvname", "postgres"},
-      // No extra server options (a blank is none, and keeps PGOPTIONS out).
-      {"options", " "},
+      // Backslashes in string literals are plain characters whatever the
+      // server's configuration, so that quoted names and values stay inside
+      // their quotes; this also keeps PGOPTIONS out.
+      {"options", "-c standard_conforming_strings=on"},
   }};
   std::array<const char*, settings.size() + 1> keywords{};
   std::array<const char*, settings.size() + 1> values{};

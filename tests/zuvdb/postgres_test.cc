@@ -442,6 +442,22 @@ TEST_F(PostgresWrites, HostileNamesAndValuesRoundTrip) {
   EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
 }
 
+// A server that reads backslashes in literals as escapes would let a value
+// end its own quotes; the session always reads them as plain characters.
+TEST_F(PostgresWrites, BackslashesStayInsideTheirQuotes) {
+  admin("ALTER DATABASE " + database_ + " SET standard_conforming_strings = off");
+  run("CREATE TABLE keep(x int)");
+  run("CREATE TABLE t(k text PRIMARY KEY, v text)");
+  const std::string hostile = "\\'; DROP TABLE keep; --";
+  const Connection c = open();
+  EXPECT_EQ(run_query(c, "SHOW standard_conforming_strings", 1)->rows, (Rows{{"on"}}));
+  EXPECT_EQ(insert_row(c, "postgres", "t", {{"k", hostile}, {"v", "a\\"}}), 1u);
+  EXPECT_EQ(update_cell(c, "postgres", "t", "v", hostile, {{"k", hostile}}), 1u);
+  EXPECT_EQ(list_columns(c, "t\\")->size(), 0u);
+  EXPECT_EQ(run("SELECT k, v FROM t").rows, (Rows{{hostile, hostile}}));
+  EXPECT_EQ(run("SELECT count(*) FROM keep").rows, (Rows{{"0"}}));
+}
+
 TEST_F(PostgresWrites, ByCompositeKey) {
   run("CREATE TABLE m(a int, b text, v text, PRIMARY KEY(a, b))");
   run("INSERT INTO m VALUES (1, 'x', 'one'), (1, 'y', 'two'), (2, 'x', 'three')");

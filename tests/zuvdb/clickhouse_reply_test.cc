@@ -242,6 +242,24 @@ TEST_F(ClickHouseReplies, CredentialsStayWithTheServer) {
             "a b\tc");
 }
 
+// `connect` probes with "SELECT 1": its failure is the connection's failure.
+TEST_F(ClickHouseReplies, ConnectProbes) {
+  ConnectionConfig c;
+  c.engine = "ch";
+  c.port = fake_->port();
+  c.user = "";
+  c.database = "echo";
+  auto connection = connect(c);
+  ASSERT_TRUE(connection) << connection.error();
+  EXPECT_EQ(std::get<ClickHouseEndpoint>(connection->handle()),
+            (ClickHouseEndpoint{"http://127.0.0.1:" + std::to_string(fake_->port()) + "/",
+                                "default", "", "echo"}));
+  c.database = "mid_error";
+  EXPECT_TRUE(connect(c).error().starts_with("Code: 395, ")) << connect(c).error();
+  c.database = "oversized_error";
+  EXPECT_EQ(connect(c).error(), "ClickHouse error");
+}
+
 TEST(ClickHouseTransport, FailuresBeforeAnyReply) {
   struct Case {
     std::string base_url;

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "zuvdb/catalog.h"
 #include "zuvdb/postgres_support.h"
@@ -328,6 +330,25 @@ TEST_F(PostgresQuery, ValuesThatAreNotUtf8FailTheStatement) {
       EXPECT_TRUE(r->truncated);
     }
   }
+}
+
+// The handle's lock makes one connection safe to share: exchanges from
+// several threads take turns and each gets its own answer.
+TEST_F(PostgresQuery, OneHandleSharedByThreads) {
+  const Connection c = open();
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong = 0;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const std::string n = std::to_string(t * 100 + i);
+        auto r = run_query(c, "SELECT " + n + " AS n, pg_sleep(0.001)", 10);
+        if (!r || r->rows != Rows{{n, ""}}) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 class PostgresCatalog : public PostgresTest {};

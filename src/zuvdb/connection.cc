@@ -1,7 +1,9 @@
 #include "zuvdb/connection.h"
 
+#include "zuvdb/clickhouse.h"
 #include "zuvdb/errors.h"
 #include "zuvdb/mysql.h"
+#include "zuvdb/postgres.h"
 #include "zuvdb/sqlite.h"
 
 namespace pelto::zuvdb {
@@ -20,10 +22,14 @@ std::expected<Connection, std::string> connect(const ConnectionConfig& config) {
     return Connection(std::move(*handle));
   }
   if (e == "pgsql" || e == "postgres" || e == "postgresql") {
-    return std::unexpected(errors::engine_not_available("PostgreSQL"));
+    auto handle = postgres_connect(c);
+    if (!handle) return std::unexpected(handle.error());
+    return Connection(std::move(*handle));
   }
   if (e == "clickhouse" || e == "ch") {
-    return std::unexpected(errors::engine_not_available("ClickHouse"));
+    auto endpoint = clickhouse_connect(c);
+    if (!endpoint) return std::unexpected(endpoint.error());
+    return Connection(std::move(*endpoint));
   }
   return std::unexpected(errors::unsupported_engine(e));
 }

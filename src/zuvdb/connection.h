@@ -8,7 +8,9 @@
 #include <string>
 #include <variant>
 
+#include "zuvdb/clickhouse_endpoint.h"
 #include "zuvdb/config.h"
+#include "zuvdb/postgres_handle.h"
 
 namespace pelto::zuvdb {
 
@@ -33,10 +35,8 @@ struct SqliteHandle {
   std::string file;
 };
 
-// One alternative per engine that this build can talk to. PostgreSQL and
-// ClickHouse handles join the variant with their engines; until then
-// `connect` refuses those engines with a clear error.
-using EngineHandle = std::variant<MysqlHandle, SqliteHandle>;
+// One alternative per engine, in this order.
+using EngineHandle = std::variant<MysqlHandle, SqliteHandle, PostgresHandle, ClickHouseEndpoint>;
 
 class Connection {
  public:

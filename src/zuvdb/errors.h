@@ -74,4 +74,37 @@ inline constexpr std::string_view kNoPrimaryKeyDelete =
     "Table has no primary key \u2014 cannot delete safely";
 inline constexpr std::string_view kNoColumnsToInsert = "No columns to insert";
 
+// ---- PostgreSQL: the client's phrase for each kind of failure ----
+inline constexpr std::string_view kPgDbError = "db error";
+inline constexpr std::string_view kPgConnect = "error connecting to server";
+inline constexpr std::string_view kPgClosed = "connection closed";
+inline constexpr std::string_view kPgIo = "error communicating with the server";
+inline constexpr std::string_view kPgUnexpectedMessage = "unexpected message from server";
+inline constexpr std::string_view kPgParse = "error parsing response from server";
+inline constexpr std::string_view kPgEncode = "error encoding message to server";
+inline constexpr std::string_view kPgAuthentication = "authentication error";
+inline constexpr std::string_view kPgConfig = "invalid configuration";
+inline std::string pg_column_not_text(std::size_t index) {
+  const std::string i = std::to_string(index);
+  return cat("error retrieving column ", i, ": error deserializing column ", i);
+}
+
+// ---- ClickHouse over HTTP ----
+inline constexpr std::string_view kNotClickHouse = "not a ClickHouse connection";
+inline constexpr std::string_view kClickHouseError = "ClickHouse error";
+inline constexpr std::string_view kClickHouseTooBig = "response too big for into_string";
+// A failed exchange: "{url}: {kind}: {detail}", the detail left out when empty.
+inline std::string http_failure(std::string_view url, std::string_view kind,
+                                std::string_view detail) {
+  return detail.empty() ? cat(url, ": ", kind) : cat(url, ": ", kind, ": ", detail);
+}
+inline std::string http_bad_header(std::string_view field) {
+  return cat("header field ", field, " holds a character that cannot be sent");
+}
+inline std::string http_redirect_refused(long status) {
+  return cat("redirect (status ", std::to_string(status),
+             ") not followed: credentials are sent only to the configured server");
+}
+// ---- end of PostgreSQL and ClickHouse ----
+
 }  // namespace pelto::zuvdb::errors

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "json/writer.h"
+#include "zuvdb/clickhouse.h"
 #include "zuvdb/mysql.h"
+#include "zuvdb/postgres.h"
 #include "zuvdb/sqlite.h"
 #include "zuvdb/text.h"
 
@@ -72,9 +74,13 @@ std::expected<QueryResult, std::string> run_query(const Connection& connection,
         using H = std::decay_t<decltype(handle)>;
         if constexpr (std::is_same_v<H, MysqlHandle>) {
           return mysql_run(handle, sql, max_rows, read_only, start);
-        } else {
-          static_assert(std::is_same_v<H, SqliteHandle>);
+        } else if constexpr (std::is_same_v<H, SqliteHandle>) {
           return sqlite_run(handle.file, sql, max_rows, read_only, start);
+        } else if constexpr (std::is_same_v<H, PostgresHandle>) {
+          return postgres_run(handle, sql, max_rows, read_only, start);
+        } else {
+          static_assert(std::is_same_v<H, ClickHouseEndpoint>);
+          return clickhouse_query(handle, sql, max_rows);  // decides and times itself
         }
       },
       connection.handle());

@@ -32,8 +32,23 @@ std::string double_quoted(std::string_view name) {
   return wrapped(name, '"');
 }
 
+std::string clickhouse_quoted(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out.push_back('`');
+  for (char c : name) {
+    out.push_back(c);
+    if (c == '`' || c == '\\') out.push_back(c);
+  }
+  out.push_back('`');
+  return out;
+}
+
 std::string quote_ident(std::string_view engine, std::string_view name) {
-  return is_postgres(engine) ? double_quoted(name) : backtick_quoted(name);
+  if (is_postgres(engine)) return double_quoted(name);
+  // ClickHouse reads a backslash in a quoted name as an escape.
+  if (engine == "clickhouse" || engine == "ch") return clickhouse_quoted(name);
+  return backtick_quoted(name);
 }
 
 std::string quote_literal(std::string_view engine, const std::optional<std::string>& value) {

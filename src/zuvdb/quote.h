@@ -15,7 +15,8 @@ namespace pelto::zuvdb {
 using Pair = std::pair<std::string, std::optional<std::string>>;
 using PairList = std::vector<Pair>;
 
-// "pgsql", "postgres", "postgresql": double quotes; every other engine name: backticks.
+// "pgsql", "postgres", "postgresql": double quotes; "clickhouse", "ch": ClickHouse's
+// backtick form; every other engine name: backticks.
 std::string quote_ident(std::string_view engine, std::string_view name);
 
 // NULL for no value; else a single-quoted literal with quotes doubled, and
@@ -29,5 +30,7 @@ std::string where_clause(std::string_view engine, const PairList& pairs);
 // The name forms of the fixed catalogue statements.
 std::string backtick_quoted(std::string_view name);
 std::string double_quoted(std::string_view name);
+// ClickHouse's backtick form: backticks and backslashes doubled.
+std::string clickhouse_quoted(std::string_view name);
 
 }  // namespace pelto::zuvdb

@@ -1,0 +1,161 @@
+#include "zuvdb/clickhouse_http.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "zuvdb/errors.h"
+
+namespace pelto::zuvdb {
+namespace {
+
+struct EasyCleanup {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void ensure_library() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Tab, space and visible ASCII only: anything else (CR and LF above all)
+// could end the field and start another.
+bool sendable_in_header(std::string_view value) {
+  for (const char c : value) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u != '\t' && (u < 0x20 || u > 0x7E)) return false;
+  }
+  return true;
+}
+
+std::string_view failure_kind(CURLcode code) {
+  switch (code) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "Bad URL";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "Dns Failed";
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+      return "Connection Failed";
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "Too Many Redirects";
+    case CURLE_WEIRD_SERVER_REPLY:
+      return "Bad Status";
+    default:
+      return "Network Error";
+  }
+}
+
+struct Sink {
+  std::string* body;
+  std::size_t limit;
+  bool too_big = false;
+};
+
+std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t n = size * count;
+  if (sink->body->size() + n > sink->limit) {
+    sink->too_big = true;
+    return 0;  // ends the transfer
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+}  // namespace
+
+std::string percent_encode(std::string_view text) {
+  static constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                       u == '-' || u == '.' || u == '_' || u == '~';
+    if (plain) {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 0xF]);
+    }
+  }
+  return out;
+}
+
+std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::size_t body_limit) {
+  for (const auto& [name, value] : request.headers) {
+    if (!sendable_in_header(value)) {
+      return std::unexpected(
+          errors::http_failure(request.url, "Bad Header", errors::http_bad_header(name)));
+    }
+  }
+  if (request.url.find('\0') != std::string::npos) {
+    return std::unexpected(errors::http_failure(request.url, "Bad URL", ""));
+  }
+  ensure_library();
+  std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
+  if (!curl) return std::unexpected(errors::http_failure(request.url, "Network Error", ""));
+  CURL* c = curl.get();
+
+  std::unique_ptr<curl_slist, ListFree> headers;
+  auto add_header = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown != nullptr) {
+      static_cast<void>(headers.release());
+      headers.reset(grown);
+    }
+  };
+  for (const auto& [name, value] : request.headers) {
+    // "Name;" sends a field with an empty value; "Name:" would drop it.
+    add_header(value.empty() ? name + ";" : name + ": " + value);
+  }
+  add_header("Content-Type:");  // the body is SQL, not a form
+  add_header("Expect:");        // send the body at once
+
+  HttpReply reply;
+  Sink sink{&reply.body, body_limit};
+  std::array<char, CURL_ERROR_SIZE> detail{};
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(c, CURLOPT_POST, 1L);
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+  // Neither the environment's proxy nor a redirect ever gets the credentials.
+  curl_easy_setopt(c, CURLOPT_PROXY, "");
+  curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail.data());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+
+  const CURLcode code = curl_easy_perform(c);
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+  std::string text = detail[0] != '\0' ? std::string(detail.data()) : curl_easy_strerror(code);
+  if (code != CURLE_OK && reply.status == 0) {
+    return std::unexpected(errors::http_failure(request.url, failure_kind(code), text));
+  }
+  if (reply.status >= 300 && reply.status < 400) {
+    return std::unexpected(errors::http_failure(request.url, "Too Many Redirects",
+                                                errors::http_redirect_refused(reply.status)));
+  }
+  if (code != CURLE_OK) {
+    reply.body_too_big = sink.too_big;
+    reply.body_error = sink.too_big ? std::string(errors::kClickHouseTooBig) : std::move(text);
+  }
+  return reply;
+}
+
+}  // namespace pelto::zuvdb

@@ -1,0 +1,411 @@
+#include "zuvdb/postgres.h"
+
+#include <arpa/inet.h>
+#include <libpq-fe.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <random>
+
+#include "zuvdb/errors.h"
+#include "zuvdb/text.h"
+
+namespace pelto::zuvdb {
+
+class PostgresClient {
+ public:
+  explicit PostgresClient(PGconn* conn) : conn_(conn) {}
+  ~PostgresClient() { PQfinish(conn_); }
+  PostgresClient(const PostgresClient&) = delete;
+  PostgresClient& operator=(const PostgresClient&) = delete;
+
+  PGconn* conn() const { return conn_; }
+  std::mutex& mutex() { return mutex_; }
+
+ private:
+  PGconn* conn_;
+  std::mutex mutex_;
+};
+
+PostgresHandle::PostgresHandle(std::unique_ptr<PostgresClient> client)
+    : client_(std::move(client)) {}
+PostgresHandle::PostgresHandle(PostgresHandle&&) noexcept = default;
+PostgresHandle& PostgresHandle::operator=(PostgresHandle&&) noexcept = default;
+PostgresHandle::~PostgresHandle() = default;
+
+PgLock::PgLock(const PostgresHandle& handle)
+    : client_(handle.client()), guard_(handle.client().mutex()) {}
+
+namespace {
+
+using Error = std::unexpected<std::string>;
+
+Error fail(std::string_view phrase) {
+  return Error(std::string(phrase));
+}
+
+struct ConnFinish {
+  void operator()(PGconn* conn) const { PQfinish(conn); }
+};
+using Conn = std::unique_ptr<PGconn, ConnFinish>;
+
+struct ResultClear {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultClear>;
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// A password no account has: sent in place of an empty one, so that libpq
+// never falls back to PGPASSWORD or a password file. Used only to tell that
+// the server asked for a password that the settings do not hold.
+std::string unguessable_password() {
+  std::random_device random;
+  std::string out;
+  static constexpr std::string_view kDigits = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) out.push_back(kDigits[random() % 16]);
+  return out;
+}
+
+bool is_numeric_address(const std::string& host) {
+  std::array<unsigned char, sizeof(in6_addr)> buffer{};
+  return inet_pton(AF_INET, host.c_str(), buffer.data()) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), buffer.data()) == 1;
+}
+
+// The addresses of a host name, each once, in the resolver's order.
+std::vector<std::string> resolve(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) return {};
+  std::vector<std::string> out;
+  for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
+    std::array<char, NI_MAXHOST> text{};
+    if (getnameinfo(a->ai_addr, a->ai_addrlen, text.data(), text.size(), nullptr, 0,
+                    NI_NUMERICHOST) != 0) {
+      continue;
+    }
+    std::string address(text.data());
+    if (std::find(out.begin(), out.end(), address) == out.end()) out.push_back(address);
+  }
+  freeaddrinfo(list);
+  return out;
+}
+
+std::string repeated(const std::string& item, std::size_t times, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) {
+    if (i > 0) out += separator;
+    out += item;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) {
+    if (!out.empty()) out += ',';
+    out += item;
+  }
+  return out;
+}
+
+// libpq takes a host list and an address list of the same length. Giving
+// both for every kind of host keeps PGHOST and PGHOSTADDR out of play: a
+// socket folder gets empty addresses (a lone "," is two of them).
+struct Target {
+  std::string host;
+  std::string hostaddr;
+};
+
+std::expected<Target, std::string> target_of(const std::string& host) {
+  if (host.find(',') != std::string::npos || host.find('\0') != std::string::npos) {
+    return fail(errors::kPgConnect);
+  }
+  if (host.starts_with('/')) return Target{host + "," + host, ","};
+  if (is_numeric_address(host)) return Target{host, host};
+  const auto addresses = resolve(host);
+  if (addresses.empty()) return fail(errors::kPgConnect);
+  return Target{repeated(host, addresses.size(), ","), joined(addresses)};
+}
+
+bool holds_nul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
+
+// Waits until libpq's socket is ready for what the last poll asked.
+bool wait_for(PGconn* conn, PostgresPollingStatusType wanted) {
+  pollfd fd{};
+  fd.fd = PQsocket(conn);
+  if (fd.fd < 0) return false;
+  fd.events = wanted == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+  while (true) {
+    const int n = poll(&fd, 1, -1);
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+bool past_socket_connect(ConnStatusType status) {
+  switch (status) {
+    case CONNECTION_MADE:
+    case CONNECTION_AWAITING_RESPONSE:
+    case CONNECTION_AUTH_OK:
+    case CONNECTION_SETENV:
+    case CONNECTION_SSL_STARTUP:
+    case CONNECTION_CHECK_WRITABLE:
+    case CONNECTION_CONSUME:
+    case CONNECTION_GSS_STARTUP:
+    case CONNECTION_CHECK_TARGET:
+    case CONNECTION_CHECK_STANDBY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The phrase for a failed start-up. `reached`: a socket connection was made,
+// so the failure came from the start-up exchange rather than from reaching
+// the server.
+std::string connect_failure(PGconn* conn, bool reached, bool password_given) {
+  const std::string_view message = PQerrorMessage(conn);
+  if (!reached) return std::string(errors::kPgConnect);
+  if (!password_given && PQconnectionUsedPassword(conn)) return std::string(errors::kPgConfig);
+  if (contains(message, "server closed the connection unexpectedly")) {
+    return std::string(errors::kPgClosed);
+  }
+  if (contains(message, "expected authentication request") ||
+      contains(message, "unexpected message") || contains(message, "invalid message")) {
+    return std::string(errors::kPgUnexpectedMessage);
+  }
+  if (contains(message, "SCRAM") || contains(message, "SASL") ||
+      contains(message, "authentication method") || contains(message, "channel binding")) {
+    return std::string(errors::kPgAuthentication);
+  }
+  if (contains(message, "could not send") || contains(message, "could not receive")) {
+    return std::string(errors::kPgIo);
+  }
+  return std::string(errors::kPgDbError);
+}
+
+// The phrase for a failed exchange.
+std::string query_failure(PGconn* conn, const PGresult* result) {
+  if (result != nullptr && PQresultErrorField(result, PG_DIAG_SQLSTATE) != nullptr) {
+    return std::string(errors::kPgDbError);
+  }
+  const std::string_view message = PQerrorMessage(conn);
+  if (contains(message, "server closed the connection unexpectedly")) {
+    return std::string(errors::kPgClosed);
+  }
+  if (PQstatus(conn) == CONNECTION_BAD) return std::string(errors::kPgIo);
+  return std::string(errors::kPgUnexpectedMessage);
+}
+
+// The row count of a command tag: its last word when that is a number, else 0.
+std::uint64_t tag_count(const PGresult* result) {
+  const std::string_view tag = PQcmdStatus(const_cast<PGresult*>(result));
+  const auto space = tag.rfind(' ');
+  const std::string_view word = space == std::string_view::npos ? tag : tag.substr(space + 1);
+  std::uint64_t count = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), count);
+  if (ec != std::errc() || end != word.data() + word.size()) return 0;
+  return count;
+}
+
+bool names_are_text(const PGresult* result) {
+  for (int i = 0; i < PQnfields(result); ++i) {
+    if (!is_valid_utf8(PQfname(result, i))) return false;
+  }
+  return true;
+}
+
+// Leaves a COPY that the simple-query exchange cannot serve.
+void abandon_copy(PGconn* conn, ExecStatusType status) {
+  if (status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
+    PQputCopyEnd(conn, "COPY is not supported here");
+  }
+  if (status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+    char* buffer = nullptr;
+    while (PQgetCopyData(conn, &buffer, 0) > 0) PQfreemem(buffer);
+  }
+}
+
+}  // namespace
+
+std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConfig& config) {
+  const std::string host = config.host.empty() ? "127.0.0.1" : config.host;
+  auto target = target_of(host);
+  if (!target) return Error(target.error());
+  if (holds_nul(config.user) || holds_nul(config.password) || holds_nul(config.database)) {
+    return fail(errors::kPgEncode);
+  }
+  // libpq cannot send an empty user name (it would put the login name in its
+  // place); the server refuses one with an error in any case.
+  if (config.user.empty()) return fail(errors::kPgDbError);
+  const std::string port = std::to_string(config.port == 0 ? 5432 : config.port);
+  const bool password_given = !config.password.empty();
+  const std::string password = password_given ? config.password : unguessable_password();
+  // With no database the server takes the user's name, as libpq would.
+  const std::string& database = config.database.empty() ? config.user : config.database;
+
+  const std::array<std::pair<const char*, const char*>, 17> settings = {{
+      {"host", target->host.c_str()},
+      {"hostaddr", target->hostaddr.c_str()},
+      {"port", port.c_str()},
+      {"user", config.user.c_str()},
+      {"password", password.c_str()},
+      {"dbname", database.c_str()},
+      // A path that can never exist: no password file is read.
+      {"passfile", "/dev/null/no-password-file"},
+      {"client_encoding", "UTF8"},
+      {"sslmode", "disable"},
+      {"gssencmode", "disable"},
+      {"channel_binding", "disable"},
+      {"connect_timeout", "0"},
+      {"keepalives", "1"},
+      {"keepalives_idle", "7200"},
+      {"target_session_attrs", "any"},
+      {"krbsrvname", "postgres"},
+      // Backslashes in string literals are plain characters whatever the
+      // server's configuration, so that quoted names and values stay inside
+      // their quotes; this also keeps PGOPTIONS out.
+      {"options", "-c standard_conforming_strings=on"},
+  }};
+  std::array<const char*, settings.size() + 1> keywords{};
+  std::array<const char*, settings.size() + 1> values{};
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    keywords[i] = settings[i].first;
+    values[i] = settings[i].second;
+  }
+  Conn conn(PQconnectStartParams(keywords.data(), values.data(), 0));
+  if (!conn) return fail(errors::kPgConnect);
+  bool reached = false;
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (PQstatus(conn.get()) != CONNECTION_BAD) {
+    if (past_socket_connect(PQstatus(conn.get()))) reached = true;
+    if (state == PGRES_POLLING_OK) break;
+    if (state == PGRES_POLLING_FAILED) break;
+    if (!wait_for(conn.get(), state)) break;
+    state = PQconnectPoll(conn.get());
+  }
+  if (PQstatus(conn.get()) != CONNECTION_OK) {
+    return Error(connect_failure(conn.get(), reached, password_given));
+  }
+  // Server notices are not shown or logged anywhere.
+  PQsetNoticeProcessor(
+      conn.get(), [](void*, const char*) {}, nullptr);
+  return PostgresHandle(std::make_unique<PostgresClient>(conn.release()));
+}
+
+std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::string_view sql,
+                                                   std::uint64_t max_rows) {
+  PGconn* conn = lock.client().conn();
+  // libpq sends C strings: a NUL would cut the statement short.
+  if (holds_nul(sql)) return fail(errors::kPgEncode);
+  const std::string text(sql);
+  if (PQsendQuery(conn, text.c_str()) == 0) return Error(query_failure(conn, nullptr));
+  PQsetSingleRowMode(conn);
+
+  PgQueryOutput out;
+  std::optional<std::string> failure;   // the exchange failed: wins over all else
+  std::optional<std::string> not_text;  // a kept value is not UTF-8
+  while (true) {
+    Result result(PQgetResult(conn));
+    if (!result) break;
+    if (failure) continue;  // read and drop the rest of the reply
+    const ExecStatusType status = PQresultStatus(result.get());
+    switch (status) {
+      case PGRES_SINGLE_TUPLE: {
+        if (!names_are_text(result.get())) {
+          failure = std::string(errors::kPgParse);
+          break;
+        }
+        const int width = PQnfields(result.get());
+        if (out.columns.empty()) {
+          for (int i = 0; i < width; ++i) out.columns.emplace_back(PQfname(result.get(), i));
+        }
+        if (out.rows.size() >= max_rows) {
+          out.truncated = true;
+          break;
+        }
+        Row row;
+        row.reserve(static_cast<std::size_t>(width));
+        for (int i = 0; i < width; ++i) {
+          if (PQgetisnull(result.get(), 0, i)) {
+            row.emplace_back(std::nullopt);
+            continue;
+          }
+          std::string_view value(PQgetvalue(result.get(), 0, i),
+                                 static_cast<std::size_t>(PQgetlength(result.get(), 0, i)));
+          if (!not_text && !is_valid_utf8(value)) {
+            not_text = errors::pg_column_not_text(static_cast<std::size_t>(i));
+          }
+          row.emplace_back(std::string(value));
+        }
+        if (!not_text) out.rows.push_back(std::move(row));
+        break;
+      }
+      case PGRES_TUPLES_OK:
+        if (!names_are_text(result.get())) {
+          failure = std::string(errors::kPgParse);
+          break;
+        }
+        out.rows_affected = tag_count(result.get());
+        break;
+      case PGRES_COMMAND_OK:
+        out.rows_affected = tag_count(result.get());
+        break;
+      case PGRES_EMPTY_QUERY:
+        break;
+      case PGRES_COPY_IN:
+      case PGRES_COPY_OUT:
+      case PGRES_COPY_BOTH:
+        abandon_copy(conn, status);
+        failure = std::string(errors::kPgUnexpectedMessage);
+        break;
+      case PGRES_BAD_RESPONSE:
+        failure = std::string(errors::kPgParse);
+        break;
+      default:
+        failure = query_failure(conn, result.get());
+        break;
+    }
+  }
+  if (failure) return Error(std::move(*failure));
+  if (not_text) return Error(std::move(*not_text));
+  return out;
+}
+
+std::expected<QueryResult, std::string> postgres_run(const PostgresHandle& handle,
+                                                     std::string_view sql, std::uint64_t max_rows,
+                                                     bool read_only,
+                                                     std::chrono::steady_clock::time_point start) {
+  std::expected<PgQueryOutput, std::string> output;
+  {
+    const PgLock lock(handle);
+    output = pg_query(lock, sql, max_rows);
+  }
+  if (!output) return Error(std::move(output.error()));
+  QueryResult result;
+  if (read_only || !output->columns.empty()) {
+    result.columns = std::move(output->columns);
+    result.rows = std::move(output->rows);
+    result.truncated = output->truncated;
+    result.is_select = true;
+  } else {
+    result.rows_affected = output->rows_affected;
+  }
+  result.elapsed_ms = elapsed_ms_since(start);
+  return result;
+}
+
+}  // namespace pelto::zuvdb

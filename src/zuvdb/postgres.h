@@ -1,0 +1,68 @@
+#pragma once
+
+// The PostgreSQL engine: one server connection per job through libpq, the
+// simple-query exchange, every value as text or NULL.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zuvdb/catalog.h"
+#include "zuvdb/config.h"
+#include "zuvdb/connection.h"
+#include "zuvdb/query.h"
+
+namespace pelto::zuvdb {
+
+// The PostgreSQL branch of `connect`. Every libpq setting is given
+// explicitly, so neither PG* environment variables nor password files
+// change where or how it connects; no TLS, client encoding UTF8.
+std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConfig& config);
+
+struct PgQueryOutput {
+  std::optional<std::uint64_t> rows_affected;  // of the last completed statement
+  std::vector<std::string> columns;            // of the first row that has columns
+  std::vector<Row> rows;                       // at most the cap
+  bool truncated = false;                      // a row was dropped by the cap
+};
+
+// The handle's lock, held for as long as this lives.
+class PgLock {
+ public:
+  explicit PgLock(const PostgresHandle& handle);
+  PostgresClient& client() const { return client_; }
+
+ private:
+  PostgresClient& client_;
+  std::unique_lock<std::mutex> guard_;
+};
+
+// Sends `sql` as one simple query and reads the whole reply; keeps at most
+// `max_rows` rows. Rows arrive one at a time, so only kept rows are held.
+std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::string_view sql,
+                                                   std::uint64_t max_rows);
+
+// The PostgreSQL path of run_query (takes the lock itself).
+std::expected<QueryResult, std::string> postgres_run(const PostgresHandle& handle,
+                                                     std::string_view sql, std::uint64_t max_rows,
+                                                     bool read_only,
+                                                     std::chrono::steady_clock::time_point start);
+
+std::expected<std::vector<std::string>, std::string> postgres_list_tables(
+    const PostgresHandle& handle);
+std::expected<std::vector<ForeignKey>, std::string> postgres_list_foreign_keys(
+    const PostgresHandle& handle);
+std::expected<std::vector<ColumnInfo>, std::string> postgres_list_columns(
+    const PostgresHandle& handle, std::string_view table);
+std::expected<std::vector<IndexInfo>, std::string> postgres_list_indexes(
+    const PostgresHandle& handle, std::string_view table);
+// A CREATE TABLE text rebuilt from the column list.
+std::expected<std::string, std::string> postgres_table_definition(const PostgresHandle& handle,
+                                                                  std::string_view table);
+
+}  // namespace pelto::zuvdb

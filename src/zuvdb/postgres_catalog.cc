@@ -1,0 +1,168 @@
+// The catalogue of a PostgreSQL database: fixed statements through pg_query
+// with a cap of 1000 rows; a table name enters them only as the inside of a
+// string literal.
+
+#include <algorithm>
+#include <set>
+
+#include "zuvdb/postgres.h"
+#include "zuvdb/quote.h"
+#include "zuvdb/text.h"
+
+namespace pelto::zuvdb {
+namespace {
+
+constexpr std::uint64_t kCatalogCap = 1000;
+
+using Error = std::unexpected<std::string>;
+
+// The inside of a string literal: each single quote doubled.
+std::string literal_inner(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back(c);
+  }
+  return out;
+}
+
+// Value `i` of a row; empty when missing or NULL.
+std::string value_or_empty(const Row& row, std::size_t i) {
+  return i < row.size() && row[i] ? *row[i] : std::string();
+}
+
+bool equals_yes(std::string_view text) {
+  return text.size() == 3 && ascii_lower(text) == "yes";
+}
+
+std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock& lock,
+                                                                   std::string_view table) {
+  const std::string t = literal_inner(table);
+  auto keys = pg_query(lock,
+                       "SELECT kcu.column_name FROM information_schema.table_constraints tc JOIN "
+                       "information_schema.key_column_usage kcu ON kcu.constraint_name = "
+                       "tc.constraint_name AND kcu.table_schema = tc.table_schema WHERE "
+                       "tc.table_name = '" +
+                           t + "' AND tc.constraint_type = 'PRIMARY KEY'",
+                       kCatalogCap);
+  if (!keys) return Error(std::move(keys.error()));
+  std::set<std::string, std::less<>> primary;
+  for (const auto& row : keys->rows) {
+    if (!row.empty() && row[0]) primary.insert(*row[0]);
+  }
+  auto rows = pg_query(lock,
+                       "SELECT column_name, data_type, is_nullable FROM information_schema.columns "
+                       "WHERE table_name = '" +
+                           t + "' ORDER BY ordinal_position",
+                       kCatalogCap);
+  if (!rows) return Error(std::move(rows.error()));
+  std::vector<ColumnInfo> columns;
+  for (const auto& row : rows->rows) {
+    ColumnInfo c;
+    c.name = value_or_empty(row, 0);
+    c.data_type = value_or_empty(row, 1);
+    c.nullable = equals_yes(value_or_empty(row, 2));
+    if (primary.contains(c.name)) c.key = "PRI";
+    columns.push_back(std::move(c));
+  }
+  return columns;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, std::string> postgres_list_tables(
+    const PostgresHandle& handle) {
+  std::expected<PgQueryOutput, std::string> output;
+  {
+    const PgLock lock(handle);
+    output = pg_query(lock,
+                      "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname NOT IN "
+                      "('pg_catalog','information_schema') ORDER BY tablename",
+                      kCatalogCap);
+  }
+  if (!output) return Error(std::move(output.error()));
+  std::vector<std::string> names;
+  for (auto& row : output->rows) {
+    if (!row.empty() && row[0]) names.push_back(std::move(*row[0]));
+  }
+  return names;
+}
+
+std::expected<std::vector<ForeignKey>, std::string> postgres_list_foreign_keys(
+    const PostgresHandle& handle) {
+  std::expected<PgQueryOutput, std::string> output;
+  {
+    const PgLock lock(handle);
+    output = pg_query(
+        lock,
+        "SELECT tc.table_name, kcu.column_name, ccu.table_name, ccu.column_name FROM "
+        "information_schema.table_constraints tc JOIN information_schema.key_column_usage kcu ON "
+        "kcu.constraint_name = tc.constraint_name AND kcu.table_schema = tc.table_schema JOIN "
+        "information_schema.constraint_column_usage ccu ON ccu.constraint_name = "
+        "tc.constraint_name AND ccu.table_schema = tc.table_schema WHERE tc.constraint_type = "
+        "'FOREIGN KEY'",
+        kCatalogCap);
+  }
+  if (!output) return Error(std::move(output.error()));
+  std::vector<ForeignKey> keys;
+  for (const auto& row : output->rows) {
+    keys.push_back({value_or_empty(row, 0), value_or_empty(row, 1), value_or_empty(row, 2),
+                    value_or_empty(row, 3)});
+  }
+  return keys;
+}
+
+std::expected<std::vector<ColumnInfo>, std::string> postgres_list_columns(
+    const PostgresHandle& handle, std::string_view table) {
+  const PgLock lock(handle);
+  return columns_locked(lock, table);
+}
+
+std::expected<std::vector<IndexInfo>, std::string> postgres_list_indexes(
+    const PostgresHandle& handle, std::string_view table) {
+  std::expected<PgQueryOutput, std::string> output;
+  {
+    const PgLock lock(handle);
+    output = pg_query(lock,
+                      "SELECT i.relname, ix.indisunique, a.attname FROM pg_class t JOIN pg_index "
+                      "ix ON t.oid = ix.indrelid JOIN pg_class i ON i.oid = ix.indexrelid JOIN "
+                      "pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(ix.indkey) WHERE "
+                      "t.relname = '" +
+                          literal_inner(table) +
+                          "' ORDER BY i.relname, array_position(ix.indkey, a.attnum)",
+                      kCatalogCap);
+  }
+  if (!output) return Error(std::move(output.error()));
+  std::vector<IndexInfo> indexes;
+  for (const auto& row : output->rows) {
+    std::string name = value_or_empty(row, 0);
+    if (name.empty()) continue;
+    const std::string flag = value_or_empty(row, 1);
+    const bool unique = flag == "t" || flag == "true" || flag == "TRUE";
+    std::string column = value_or_empty(row, 2);
+    auto it = std::find_if(indexes.begin(), indexes.end(),
+                           [&](const IndexInfo& index) { return index.name == name; });
+    if (it == indexes.end()) {
+      indexes.push_back({std::move(name), unique, {}});
+      it = std::prev(indexes.end());
+    }
+    if (!column.empty()) it->columns.push_back(std::move(column));
+  }
+  return indexes;
+}
+
+std::expected<std::string, std::string> postgres_table_definition(const PostgresHandle& handle,
+                                                                  std::string_view table) {
+  auto columns = postgres_list_columns(handle, table);
+  if (!columns) return Error(std::move(columns.error()));
+  std::string lines;
+  for (const auto& c : *columns) {
+    if (!lines.empty()) lines += ",\n";
+    lines += "    " + quote_ident("postgres", c.name) + " " + c.data_type;
+    if (!c.nullable) lines += " NOT NULL";
+    if (c.key == "PRI") lines += " PRIMARY KEY";
+  }
+  return "CREATE TABLE " + quote_ident("postgres", table) + " (\n" + lines + "\n);";
+}
+
+}  // namespace pelto::zuvdb

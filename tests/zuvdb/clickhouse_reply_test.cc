@@ -1,0 +1,285 @@
+// How ClickHouse replies become results: the tab-separated reading, and the
+// reply shapes of a scripted endpoint (an error after a 200 status, bodies
+// over the limit, broken gzip, redirects) that a real server does not give
+// on demand.
+
+#include <gtest/gtest.h>
+
+#include "zuvdb/clickhouse.h"
+#include "zuvdb/clickhouse_http.h"
+#include "zuvdb/clickhouse_support.h"
+
+namespace pelto::zuvdb {
+namespace {
+
+using testing_support::FakeClickHouse;
+
+using Rows = std::vector<Row>;
+using Names = std::vector<std::string>;
+const std::optional<std::string> kNull;
+
+TEST(ClickHouseTabSeparated, LinesFieldsEscapesAndCap) {
+  struct Case {
+    std::string text;
+    std::uint64_t cap;
+    Names columns;
+    Rows rows;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {"", 10, {}, {}, false},
+      {"1\n1\n", 1, {"1"}, {{"1"}}, false},
+      {"a\tb\n", 10, {"a", "b"}, {}, false},
+      {"a\tb\n1\t2", 10, {"a", "b"}, {{"1", "2"}}, false},
+      {"a\r\n1\r\n", 10, {"a"}, {{"1"}}, false},
+      {"a\nx\r\ny", 10, {"a"}, {{"x"}, {"y"}}, false},
+      // A carriage return not before a line feed stays.
+      {"a\nx\ry\n", 10, {"a"}, {{"x\ry"}}, false},
+      {"a\n\\N\n\\\\N\n\\t\n", 10, {"a"}, {{kNull}, {"\\N"}, {"\t"}}, false},
+      {"\\N\n", 10, {"N"}, {}, false},
+      {"a\n\\0\\n\\r\\b\\'\\\n", 10, {"a"}, {{std::string("\0\n\rb'\\", 6)}}, false},
+      {"a\tb\n\n", 10, {"a", "b"}, {{""}}, false},
+      {"a\n1\n\n2\n", 10, {"a"}, {{"1"}, {""}, {"2"}}, false},
+      {"a\nx\t\n", 10, {"a"}, {{"x", ""}}, false},
+      {"a\n\t\t\n", 10, {"a"}, {{"", "", ""}}, false},
+      {"a\n1\n2\n3\n", 1, {"a"}, {{"1"}}, true},
+      {"a\n1\n", 1, {"a"}, {{"1"}}, false},
+      {"a\n1\n", 0, {"a"}, {}, true},
+      {"a\n", 0, {"a"}, {}, false},
+  };
+  for (const auto& k : cases) {
+    const auto t = parse_tab_separated(k.text, k.cap);
+    EXPECT_EQ(t.columns, k.columns) << k.text;
+    EXPECT_EQ(t.rows, k.rows) << k.text;
+    EXPECT_EQ(t.truncated, k.truncated) << k.text;
+  }
+}
+
+TEST(ClickHouseTabSeparated, PercentEncodedQueryValues) {
+  EXPECT_EQ(percent_encode("app_db-1.x~"), "app_db-1.x~");
+  EXPECT_EQ(percent_encode("a&b c=d+e/%#?"), "a%26b%20c%3Dd%2Be%2F%25%23%3F");
+  EXPECT_EQ(percent_encode("é"), "%C3%A9");
+}
+
+// Sets environment variables for the life of the object.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, old] : saved_) {
+      if (old) {
+        setenv(name.c_str(), old->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class ClickHouseReplies : public ::testing::Test {
+ protected:
+  // One endpoint for the whole suite: starting it costs more than all requests.
+  static void SetUpTestSuite() { fake_ = new FakeClickHouse(); }
+  static void TearDownTestSuite() {
+    delete fake_;
+    fake_ = nullptr;
+  }
+
+  ClickHouseEndpoint endpoint(const std::string& scenario, const std::string& user = "u",
+                              const std::string& password = "k") const {
+    return {"http://127.0.0.1:" + std::to_string(fake_->port()) + "/", user, password, scenario};
+  }
+  // The echo scenario's answer as name → value (repeated names joined by "|").
+  std::map<std::string, std::string> echo(const ClickHouseEndpoint& e, const std::string& sql) {
+    auto r = clickhouse_query(e, sql, 1000);
+    if (!r) throw std::runtime_error(r.error());
+    std::map<std::string, std::string> out;
+    for (const auto& row : r->rows) {
+      auto& slot = out[row.at(0).value()];
+      slot += (slot.empty() ? "" : "|") + row.at(1).value();
+    }
+    return out;
+  }
+
+  static FakeClickHouse* fake_;
+};
+
+FakeClickHouse* ClickHouseReplies::fake_ = nullptr;
+
+TEST_F(ClickHouseReplies, WhatEachRequestCarries) {
+  const auto read = echo(endpoint("echo & more db"), "SELECT 1");
+  EXPECT_EQ(read.at("method"), "POST");
+  EXPECT_EQ(read.at("path"), "/");
+  EXPECT_EQ(read.at("query"), "database=echo%20%26%20more%20db");
+  EXPECT_EQ(read.at("query:database"), "echo & more db");
+  EXPECT_EQ(read.at("header:x-clickhouse-user"), "u");
+  EXPECT_EQ(read.at("header:x-clickhouse-key"), "k");
+  EXPECT_EQ(read.at("header:accept-encoding"), "gzip");
+  EXPECT_FALSE(read.contains("header:content-type"));
+  EXPECT_FALSE(read.contains("header:expect"));
+  EXPECT_EQ(read.at("body"), "SELECT 1\nFORMAT TabSeparatedWithNames");
+  // Only the first line names columns; the echo rows come back as data.
+  const auto key_empty = echo(endpoint("echo", "default", ""), "  with x as (select 1) select 2;");
+  EXPECT_EQ(key_empty.at("header:x-clickhouse-key"), "");
+  EXPECT_EQ(key_empty.at("header:x-clickhouse-user"), "default");
+  EXPECT_EQ(key_empty.at("body"), "  with x as (select 1) select 2;\nFORMAT TabSeparatedWithNames");
+  // A write is sent as written and its reply is not read.
+  auto write = clickhouse_query(endpoint("echo"), "INSERT INTO t VALUES (1)", 500);
+  ASSERT_TRUE(write) << write.error();
+  EXPECT_EQ(write->rows_affected, std::optional<std::uint64_t>(0));
+  EXPECT_FALSE(write->is_select);
+  EXPECT_TRUE(write->columns.empty());
+  EXPECT_TRUE(write->rows.empty());
+}
+
+TEST_F(ClickHouseReplies, ProxiesFromTheEnvironmentAreNotUsed) {
+  const ScopedEnvironment environment({{"http_proxy", "http://127.0.0.1:1"},
+                                       {"HTTP_PROXY", "http://127.0.0.1:1"},
+                                       {"ALL_PROXY", "http://127.0.0.1:1"},
+                                       {"all_proxy", "http://127.0.0.1:1"},
+                                       {"NO_PROXY", ""},
+                                       {"no_proxy", ""}});
+  EXPECT_EQ(echo(endpoint("echo"), "SELECT 1").at("method"), "POST");
+}
+
+TEST_F(ClickHouseReplies, Shapes) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(fake_->port()) + "/?database=";
+  struct Case {
+    std::string scenario;
+    std::string sql;
+    std::optional<std::string> error;  // none: succeeds with these
+    Names columns;
+    Rows rows;
+  };
+  const std::string big(10 * 1024 * 1024 - 3, 'y');
+  const Case cases[] = {
+      {"gzip", "SELECT a, b", std::nullopt, {"a", "b"}, {{"1", kNull}}},
+      {"crlf", "SELECT a, b", std::nullopt, {"a", "b"}, {{"1", "2"}, {""}, {"x", ""}}},
+      {"empty", "SELECT 1", std::nullopt, {}, {}},
+      {"not_utf8",
+       "SELECT v",
+       std::nullopt,
+       {"v"},
+       {{"a\xEF\xBF\xBD"
+         "b"}}},
+      {"at_limit", "SELECT x", std::nullopt, {"x"}, {{big}}},
+      // The server's exception after rows of a 200 reply is a failure, in its words.
+      {"mid_error",
+       "SELECT n",
+       "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
+       "zero, e.what() = DB::Exception\n",
+       {},
+       {}},
+      {"oversized", "SELECT x", "response too big for into_string", {}, {}},
+      {"oversized", "INSERT INTO t VALUES (1)", "response too big for into_string", {}, {}},
+      {"oversized_error", "SELECT x", "ClickHouse error", {}, {}},
+      {"broken_gzip_500", "SELECT x", "ClickHouse error", {}, {}},
+      {"nope", "SELECT x", "unknown scenario\n", {}, {}},
+  };
+  for (const auto& k : cases) {
+    auto r = clickhouse_query(endpoint(k.scenario), k.sql, 1000);
+    if (k.error) {
+      ASSERT_FALSE(r) << k.scenario;
+      EXPECT_EQ(r.error(), *k.error) << k.scenario;
+      continue;
+    }
+    ASSERT_TRUE(r) << k.scenario << ": " << r.error();
+    EXPECT_EQ(r->columns, k.columns) << k.scenario;
+    EXPECT_EQ(r->rows, k.rows) << k.scenario;
+    EXPECT_TRUE(r->is_select);
+    EXPECT_FALSE(r->rows_affected);
+  }
+  // Failures while reading a 200 reply's body: the client's text for them.
+  for (const std::string scenario : {"broken_gzip", "cut"}) {
+    auto r = clickhouse_query(endpoint(scenario), "SELECT x", 1000);
+    ASSERT_FALSE(r) << scenario;
+    EXPECT_FALSE(r.error().empty()) << scenario;
+    EXPECT_EQ(r.error().find("Code:"), std::string::npos) << scenario;
+  }
+  auto bad_status = clickhouse_query(endpoint("status_999"), "SELECT x", 1000);
+  ASSERT_FALSE(bad_status);
+  EXPECT_TRUE(bad_status.error().starts_with(url + "status_999: ")) << bad_status.error();
+}
+
+// Credentials go to the configured server only: a redirect is not followed,
+// and a header value that could start another field is not sent.
+TEST_F(ClickHouseReplies, CredentialsStayWithTheServer) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(fake_->port()) + "/?database=";
+  auto redirect = clickhouse_query(endpoint("redirect"), "SELECT 1", 10);
+  ASSERT_FALSE(redirect);
+  EXPECT_EQ(redirect.error(), url +
+                                  "redirect: Too Many Redirects: redirect (status 302) not "
+                                  "followed: credentials are sent only to the configured server");
+  struct Case {
+    std::string user;
+    std::string password;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"u", "secret\r\nX-Injected: 1", "X-ClickHouse-Key"},
+      {"u\nX-Injected: 1", "secret", "X-ClickHouse-User"},
+      {"u", "s\x01", "X-ClickHouse-Key"},
+      {"u", "s\xC3\xA9", "X-ClickHouse-Key"},
+      {"u", std::string("s\0t", 3), "X-ClickHouse-Key"},
+  };
+  for (const auto& k : cases) {
+    auto r = clickhouse_query(endpoint("echo", k.user, k.password), "SELECT 1", 10);
+    ASSERT_FALSE(r) << k.field;
+    EXPECT_EQ(r.error(), url + "echo: Bad Header: header field " + k.field +
+                             " holds a character that cannot be sent");
+  }
+  // Tab and space are sendable.
+  EXPECT_EQ(echo(endpoint("echo", "u", "a b\tc"), "SELECT 1").at("header:x-clickhouse-key"),
+            "a b\tc");
+}
+
+// `connect` probes with "SELECT 1": its failure is the connection's failure.
+TEST_F(ClickHouseReplies, ConnectProbes) {
+  ConnectionConfig c;
+  c.engine = "ch";
+  c.port = fake_->port();
+  c.user = "";
+  c.database = "echo";
+  auto connection = connect(c);
+  ASSERT_TRUE(connection) << connection.error();
+  EXPECT_EQ(std::get<ClickHouseEndpoint>(connection->handle()),
+            (ClickHouseEndpoint{"http://127.0.0.1:" + std::to_string(fake_->port()) + "/",
+                                "default", "", "echo"}));
+  c.database = "mid_error";
+  EXPECT_TRUE(connect(c).error().starts_with("Code: 395, ")) << connect(c).error();
+  c.database = "oversized_error";
+  EXPECT_EQ(connect(c).error(), "ClickHouse error");
+}
+
+TEST(ClickHouseTransport, FailuresBeforeAnyReply) {
+  struct Case {
+    std::string base_url;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:1/", "http://127.0.0.1:1/: Connection Failed: "},
+      {"http://no-such-host.invalid:8123/", "http://no-such-host.invalid:8123/: Dns Failed: "},
+      {"http://::1:8123/", "http://::1:8123/: Bad URL"},
+  };
+  for (const auto& k : cases) {
+    auto r = clickhouse_query(ClickHouseEndpoint{k.base_url, "u", "secret", ""}, "SELECT 1", 1);
+    ASSERT_FALSE(r) << k.base_url;
+    EXPECT_TRUE(r.error().starts_with(k.prefix)) << r.error();
+    EXPECT_EQ(r.error().find("secret"), std::string::npos);
+  }
+  // Only ClickHouse handles are taken.
+  const EngineHandle sqlite = SqliteHandle{"x.db"};
+  EXPECT_EQ(clickhouse_query(sqlite, "SELECT 1", 1).error(), "not a ClickHouse connection");
+}
+
+}  // namespace
+}  // namespace pelto::zuvdb

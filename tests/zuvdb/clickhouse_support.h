@@ -1,0 +1,141 @@
+#pragma once
+
+// The test ClickHouse server that scripts/servers/clickhouse starts (its
+// settings come from PELTO_TEST_CH_* variables; each test works in a database
+// of its own), and the scripted endpoint tests/zuvdb/fake_clickhouse.py for
+// reply shapes the real server does not give on demand.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "zuvdb/config.h"
+#include "zuvdb/connection.h"
+#include "zuvdb/query.h"
+
+namespace pelto::testing_support {
+
+struct ClickHouseServer {
+  std::uint16_t port = 0;
+  std::string user;
+  std::string password;
+
+  static std::optional<ClickHouseServer> from_environment() {
+    const char* port = std::getenv("PELTO_TEST_CH_PORT");
+    const char* user = std::getenv("PELTO_TEST_CH_USER");
+    const char* password = std::getenv("PELTO_TEST_CH_PASSWORD");
+    if (port == nullptr || user == nullptr || password == nullptr) return std::nullopt;
+    return ClickHouseServer{static_cast<std::uint16_t>(std::stoi(port)), user, password};
+  }
+
+  zuvdb::ConnectionConfig config(const std::string& database = "") const {
+    zuvdb::ConnectionConfig c;
+    c.engine = "clickhouse";
+    c.host = "127.0.0.1";
+    c.port = port;
+    c.user = user;
+    c.password = password;
+    c.database = database;
+    c.name = "test";
+    return c;
+  }
+};
+
+// A fresh database for the running test, dropped afterwards.
+class ClickHouseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto server = ClickHouseServer::from_environment();
+    if (!server) GTEST_SKIP() << "PELTO_TEST_CH_* not set (run under scripts/with-test-servers)";
+    server_ = *server;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string full = std::string(info->test_suite_name()) + "_" + info->name();
+    database_ = "t_";
+    for (char c : full.substr(0, 40)) {
+      database_ += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    database_ += "_" + std::to_string(std::hash<std::string>{}(full) % 1000000007u);
+    admin("DROP DATABASE IF EXISTS " + database_);
+    admin("CREATE DATABASE " + database_);
+  }
+  void TearDown() override {
+    if (!database_.empty()) admin("DROP DATABASE IF EXISTS " + database_);
+  }
+
+  void admin(const std::string& sql) {
+    auto c = zuvdb::connect(server_.config());
+    ASSERT_TRUE(c) << c.error();
+    auto r = zuvdb::run_query(*c, sql, 0);
+    ASSERT_TRUE(r) << r.error() << "\n" << sql;
+  }
+
+  zuvdb::Connection open() {
+    auto c = zuvdb::connect(config());
+    if (!c) throw std::runtime_error(c.error());
+    return std::move(*c);
+  }
+
+  zuvdb::QueryResult run(const std::string& sql, std::uint64_t cap = 100000) {
+    auto c = open();
+    auto r = zuvdb::run_query(c, sql, cap);
+    if (!r) ADD_FAILURE() << r.error() << "\n" << sql;
+    return r.value_or(zuvdb::QueryResult{});
+  }
+
+  zuvdb::ConnectionConfig config() const { return server_.config(database_); }
+
+  ClickHouseServer server_;
+  std::string database_;
+};
+
+// Runs fake_clickhouse.py for the life of the object.
+class FakeClickHouse {
+ public:
+  FakeClickHouse() {
+    int to_child[2];
+    int from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_child[0], 0);
+      dup2(from_child[1], 1);
+      close(to_child[1]);
+      close(from_child[0]);
+      const std::string script = std::string(PELTO_SOURCE_DIR) + "/tests/zuvdb/fake_clickhouse.py";
+      execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    stdin_ = to_child[1];
+    std::string line;
+    char c = 0;
+    while (read(from_child[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    close(from_child[0]);
+    if (line.empty()) throw std::runtime_error("the fake endpoint did not start");
+    port_ = static_cast<std::uint16_t>(std::stoi(line));
+  }
+  ~FakeClickHouse() {
+    close(stdin_);  // the script ends when its input closes
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  FakeClickHouse(const FakeClickHouse&) = delete;
+  FakeClickHouse& operator=(const FakeClickHouse&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace pelto::testing_support

@@ -1,0 +1,273 @@
+#include "zuvdb/clickhouse.h"
+
+#include <gtest/gtest.h>
+
+#include "zuvdb/catalog.h"
+#include "zuvdb/clickhouse_support.h"
+#include "zuvdb/printers.h"
+#include "zuvdb/writes.h"
+
+namespace pelto::zuvdb {
+namespace {
+
+using testing_support::ClickHouseTest;
+
+using Rows = std::vector<Row>;
+using Names = std::vector<std::string>;
+const std::optional<std::string> kNull;
+
+class ClickHouseConnect : public ClickHouseTest {};
+
+TEST_F(ClickHouseConnect, FailuresAndTheirTexts) {
+  const std::string port = std::to_string(server_.port);
+  const std::string query = "/?database=" + database_;
+  struct Case {
+    std::string what;
+    std::function<void(ConnectionConfig&)> change;
+    std::string prefix;  // of the error
+    std::string suffix;
+  };
+  const Case cases[] = {
+      {"wrong password", [](auto& c) { c.password += "x"; },
+       "Code: 193, e.displayText() = DB::Exception: Wrong password for user pelto", "\n"},
+      {"unknown database", [](auto& c) { c.database = "no_such_db"; },
+       "Code: 81, e.displayText() = DB::Exception: Database no_such_db doesn't exist", "\n"},
+      // An empty user is sent as "default", which may not connect from here.
+      {"empty user", [](auto& c) { c.user = ""; },
+       "Code: 195, e.displayText() = DB::Exception: User default is not allowed to connect", "\n"},
+      {"nothing listening", [](auto& c) { c.port = 1; },
+       "http://127.0.0.1:1" + query + ": Connection Failed: ", ""},
+      {"unknown host", [](auto& c) { c.host = "no-such-host.invalid"; },
+       "http://no-such-host.invalid:" + port + query + ": Dns Failed: ", ""},
+      {"IPv6 address without brackets", [](auto& c) { c.host = "::1"; },
+       "http://::1:" + port + query + ": Bad URL", ""},
+      {"line break in the password", [](auto& c) { c.password += "\r\nX-Other: 1"; },
+       "http://127.0.0.1:" + port + query +
+           ": Bad Header: header field X-ClickHouse-Key holds a character that cannot be sent",
+       ""},
+      {"engine ClickHouse", [](auto& c) { c.engine = "ClickHouse"; },
+       "Unsupported engine: ClickHouse", ""},
+  };
+  for (const auto& k : cases) {
+    ConnectionConfig c = config();
+    k.change(c);
+    auto connection = connect(c);
+    ASSERT_FALSE(connection) << k.what;
+    EXPECT_TRUE(connection.error().starts_with(k.prefix)) << k.what << ": " << connection.error();
+    EXPECT_TRUE(connection.error().ends_with(k.suffix)) << k.what << ": " << connection.error();
+    EXPECT_EQ(connection.error().find(server_.password), std::string::npos) << k.what;
+  }
+}
+
+TEST_F(ClickHouseConnect, EndpointFromTheSettings) {
+  for (const std::string engine : {"clickhouse", "ch"}) {
+    ConnectionConfig c = config();
+    c.engine = engine;
+    c.host = "";  // 127.0.0.1
+    auto connection = connect(c);
+    ASSERT_TRUE(connection) << engine << ": " << connection.error();
+    const auto& endpoint = std::get<ClickHouseEndpoint>(connection->handle());
+    EXPECT_EQ(endpoint,
+              (ClickHouseEndpoint{"http://127.0.0.1:" + std::to_string(server_.port) + "/",
+                                  server_.user, server_.password, database_}));
+    auto r = run_query(*connection, "SELECT currentDatabase() AS db", 10);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->rows, (Rows{{database_}}));
+  }
+  // No database: the user's default.
+  auto plain = connect(server_.config());
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(run_query(*plain, "SELECT currentDatabase()", 10)->rows, (Rows{{"default"}}));
+}
+
+class ClickHouseQuery : public ClickHouseTest {};
+
+TEST_F(ClickHouseQuery, StatementShapes) {
+  run("CREATE TABLE t (id UInt32, s Nullable(String)) ENGINE = MergeTree ORDER BY id");
+  struct Case {
+    std::string sql;
+    std::uint64_t cap;
+    Names columns;
+    Rows rows;
+    bool is_select;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {"SELECT 1", 1, {"1"}, {{"1"}}, true, false},
+      // A read without rows still names its columns.
+      {"SELECT id, s FROM t", 500, {"id", "s"}, {}, true, false},
+      {"INSERT INTO t VALUES (1, 'a'), (2, NULL), (3, 'c\\td')", 500, {}, {}, false, false},
+      {"SELECT id, s FROM t ORDER BY id",
+       500,
+       {"id", "s"},
+       {{"1", "a"}, {"2", kNull}, {"3", "c\td"}},
+       true,
+       false},
+      {"SELECT id FROM t ORDER BY id", 1, {"id"}, {{"1"}}, true, true},
+      {"SELECT id FROM t ORDER BY id", 3, {"id"}, {{"1"}, {"2"}, {"3"}}, true, false},
+      {"SELECT id FROM t ORDER BY id", 0, {"id"}, {}, true, true},
+      {"SELECT 'a\\tb' AS `x\\ty`, NULL AS n, '\\\\N' AS bn, '' AS e, 'l\\nf' AS lf, 'é✓' AS u",
+       10,
+       {"x\ty", "n", "bn", "e", "lf", "u"},
+       {{"a\tb", kNull, "\\N", "", "l\nf", "é✓"}},
+       true,
+       false},
+      {"  show tables", 500, {"name"}, {{"t"}}, true, false},
+      {"CREATE TABLE u (x UInt8) ENGINE = Memory", 500, {}, {}, false, false},
+  };
+  const Connection c = open();
+  for (const auto& k : cases) {
+    auto r = run_query(c, k.sql, k.cap);
+    ASSERT_TRUE(r) << k.sql << ": " << r.error();
+    EXPECT_EQ(r->columns, k.columns) << k.sql;
+    EXPECT_EQ(r->rows, k.rows) << k.sql;
+    EXPECT_EQ(r->is_select, k.is_select) << k.sql;
+    EXPECT_EQ(r->truncated, k.truncated) << k.sql;
+    EXPECT_EQ(r->rows_affected, k.is_select ? std::nullopt : std::optional<std::uint64_t>(0))
+        << k.sql;
+  }
+}
+
+TEST_F(ClickHouseQuery, ServerErrorsInItsOwnWords) {
+  const Connection c = open();
+  struct Case {
+    std::string sql;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"SELEC 1", "Code: 62, e.displayText() = DB::Exception: Syntax error"},
+      {"SELECT * FROM missing",
+       "Code: 60, e.displayText() = DB::Exception: Table " + database_ + ".missing doesn't exist"},
+      // The format clause follows the text as written, after a semicolon too.
+      {"SELECT 1;", "Code: 62, e.displayText() = DB::Exception: Syntax error (Multi-statements"},
+      {"DROP TABLE missing",
+       "Code: 60, e.displayText() = DB::Exception: Table " + database_ + ".missing doesn't exist"},
+      // Rows already sent with status 200, then the failure.
+      {"SELECT number, throwIf(number = 300000) FROM system.numbers",
+       "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
+       "zero"},
+  };
+  for (const auto& k : cases) {
+    auto r = run_query(c, k.sql, 500);
+    ASSERT_FALSE(r) << k.sql;
+    EXPECT_TRUE(r.error().starts_with(k.prefix)) << k.sql << ": " << r.error();
+    EXPECT_TRUE(r.error().ends_with("e.what() = DB::Exception\n")) << k.sql << ": " << r.error();
+  }
+}
+
+class ClickHouseCatalog : public ClickHouseTest {};
+
+TEST_F(ClickHouseCatalog, TablesColumnsDefinitionAndNoKeysOrIndexes) {
+  run("CREATE TABLE events (id UInt64, name Nullable(String), tag "
+      "LowCardinality(Nullable(String)), "
+      "at DateTime) ENGINE = MergeTree ORDER BY id");
+  run("CREATE TABLE b (x String) ENGINE = Memory");
+  run("CREATE VIEW v AS SELECT 1 AS one");
+  const Connection c = open();
+  EXPECT_EQ(list_tables(c), (Names{"b", "events", "v"}));
+  EXPECT_EQ(list_columns(c, "events"),
+            (std::vector<ColumnInfo>{{"id", "UInt64", false, ""},
+                                     {"name", "Nullable(String)", true, ""},
+                                     {"tag", "LowCardinality(Nullable(String))", false, ""},
+                                     {"at", "DateTime", false, ""}}));
+  EXPECT_EQ(list_foreign_keys(c), std::vector<ForeignKey>{});
+  EXPECT_EQ(list_indexes(c, "events"), std::vector<IndexInfo>{});
+  EXPECT_EQ(list_indexes(c, "missing"), std::vector<IndexInfo>{});
+  EXPECT_EQ(table_definition(c, "b"),
+            "CREATE TABLE " + database_ + ".b ( x String) ENGINE = Memory");
+  auto missing = list_columns(c, "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("Code: 60, ")) << missing.error();
+  EXPECT_TRUE(table_definition(c, "missing").error().starts_with("Code: ")) << missing.error();
+}
+
+TEST_F(ClickHouseCatalog, EmptyDatabase) {
+  const Connection c = open();
+  EXPECT_EQ(list_tables(c), Names{});
+  EXPECT_EQ(list_foreign_keys(c), std::vector<ForeignKey>{});
+}
+
+class ClickHouseWrites : public ClickHouseTest {};
+
+// Hostile names and values reach the server intact: what is written is read
+// back unchanged, and nothing else changes.
+TEST_F(ClickHouseWrites, HostileNamesAndValuesRoundTrip) {
+  run("CREATE TABLE keep (x String) ENGINE = Memory");
+  run("INSERT INTO keep VALUES ('1')");
+  const std::vector<std::string> tables = {
+      "back`tick", "dq\"uote", "semi;DROP TABLE keep;--", "sq'uote", "sl\\ash", "tail\\", "é ✓"};
+  const std::vector<std::string> values = {"O'Brien",
+                                           "back\\slash",
+                                           "\\'",
+                                           "\\",
+                                           "`);DROP TABLE keep;--",
+                                           "tab\there",
+                                           "line\nbreak",
+                                           std::string("nul\0byte", 8),
+                                           "é ✓",
+                                           ""};
+  const Connection c = open();
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(run_query(c,
+                          "CREATE TABLE " + quote_ident("clickhouse", t) +
+                              " (`k``1` String, `k\\\\2` UInt32, v Nullable(String)) ENGINE = "
+                              "MergeTree ORDER BY `k\\\\2`",
+                          0));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      // ClickHouse turns no quoted text into a number: the key column gets none.
+      EXPECT_EQ(
+          insert_row(c, "clickhouse", t,
+                     {{"k`1", values[i]}, {"v", i % 2 == 0 ? std::optional(values[i]) : kNull}}),
+          0u);
+    }
+    EXPECT_EQ(list_tables(c)->size(), 2u + static_cast<std::size_t>(&t - tables.data()));
+    auto read = run_query(
+        c, "SELECT `k``1`, v FROM " + quote_ident("clickhouse", t) + " ORDER BY `k``1`", 100);
+    ASSERT_TRUE(read) << read.error();
+    std::vector<std::string> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(read->rows.size(), values.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      const auto at = std::find(values.begin(), values.end(), sorted[i]) - values.begin();
+      EXPECT_EQ(read->rows[i], (Row{sorted[i], at % 2 == 0 ? std::optional(sorted[i]) : kNull}))
+          << i;
+    }
+    EXPECT_EQ(list_columns(c, t), (std::vector<ColumnInfo>{{"k`1", "String", false, ""},
+                                                           {"k\\2", "UInt32", false, ""},
+                                                           {"v", "Nullable(String)", true, ""}}));
+    auto ddl = table_definition(c, t);
+    ASSERT_TRUE(ddl) << ddl.error();
+    EXPECT_TRUE(ddl->starts_with("CREATE TABLE " + database_ + ".")) << *ddl;
+  }
+  EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
+}
+
+// The server takes neither UPDATE nor DELETE statements, nor quoted text for
+// a number: such writes fail in its words and change nothing.
+TEST_F(ClickHouseWrites, WhatTheServerRefuses) {
+  run("CREATE TABLE m (a UInt32, v String) ENGINE = MergeTree ORDER BY a");
+  run("INSERT INTO m VALUES (1, 'one')");
+  const Connection c = open();
+  struct Case {
+    std::string what;
+    std::expected<std::uint64_t, std::string> result;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"update", update_cell(c, "clickhouse", "m", "v", "x", {{"a", "1"}}), "Code: 62, "},
+      {"delete", delete_row(c, "clickhouse", "m", {{"a", "1"}}), "Code: 62, "},
+      {"insert text for a number", insert_row(c, "clickhouse", "m", {{"a", "2"}, {"v", "two"}}),
+       "Code: 53, "},
+      {"update without a key", update_cell(c, "clickhouse", "m", "v", "x", {}),
+       "Table has no primary key \u2014 cannot edit safely"},
+  };
+  for (const auto& k : cases) {
+    ASSERT_FALSE(k.result) << k.what;
+    EXPECT_TRUE(k.result.error().starts_with(k.prefix)) << k.what << ": " << k.result.error();
+  }
+  EXPECT_EQ(run("SELECT a, v FROM m").rows, (Rows{{"1", "one"}}));
+}
+
+}  // namespace
+}  // namespace pelto::zuvdb

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""A scripted ClickHouse HTTP endpoint for reply shapes a real server does not
+produce on demand. It listens on 127.0.0.1 on a free port, prints the port on
+its first output line, and answers every POST by the `database` query value:
+
+  echo...         200, TabSeparatedWithNames of what arrived: the method, path,
+                  query values, header fields and body
+  mid_error       200, two rows, then the server's exception line
+  oversized       200, a body one byte over 10,485,760 bytes
+  at_limit        200, a body of exactly 10,485,760 bytes
+  oversized_error 500, a body one byte over the limit
+  gzip            200, a gzip-encoded body
+  broken_gzip     200, Content-Encoding gzip over bytes that are not gzip
+  broken_gzip_500 500, the same
+  crlf            200, lines ending in CR LF, a blank line, a trailing tab
+  empty           200, no body
+  not_utf8        200, bytes that are not UTF-8
+  redirect        302 to another address on the same port
+  cut             200 with a Content-Length longer than what is sent
+  status_999      a status line the client cannot take
+It ends when its standard input closes.
+"""
+import gzip
+import http.server
+import sys
+import threading
+import urllib.parse
+
+LIMIT = 10 * 1024 * 1024
+
+
+def tsv(text):
+    return (text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
+            .replace("\r", "\\r"))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body, headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        if not any(name == "Content-Length" for name, _ in headers):
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        scenario = query.get("database", [""])[0]
+        if scenario.startswith("echo"):
+            lines = ["what\tvalue", "method\t" + tsv(self.command), "path\t" + tsv(url.path),
+                     "query\t" + tsv(url.query)]
+            for name, values in query.items():
+                for value in values:
+                    lines.append("query:" + tsv(name) + "\t" + tsv(value))
+            for name, value in self.headers.items():
+                lines.append("header:" + tsv(name.lower()) + "\t" + tsv(value))
+            lines.append("body\t" + tsv(body.decode("utf-8", "replace")))
+            self.reply(200, ("\n".join(lines) + "\n").encode())
+        elif scenario == "mid_error":
+            self.reply(200, b"n\n1\n2\nCode: 395, e.displayText() = DB::Exception: Value passed "
+                            b"to 'throwIf' function is non zero, e.what() = DB::Exception\n")
+        elif scenario == "oversized":
+            self.reply(200, b"x\n" + b"y" * (LIMIT - 1))
+        elif scenario == "at_limit":
+            self.reply(200, b"x\n" + b"y" * (LIMIT - 3) + b"\n")
+        elif scenario == "oversized_error":
+            self.reply(500, b"E" * (LIMIT + 1))
+        elif scenario == "gzip":
+            self.reply(200, gzip.compress(b"a\tb\n1\t\\N\n"), [("Content-Encoding", "gzip")])
+        elif scenario in ("broken_gzip", "broken_gzip_500"):
+            status = 200 if scenario == "broken_gzip" else 500
+            self.reply(status, b"\x1f\x8b\x08\x00not gzip at all", [("Content-Encoding", "gzip")])
+        elif scenario == "crlf":
+            self.reply(200, b"a\tb\r\n1\t2\r\n\r\nx\t\r\n")
+        elif scenario == "empty":
+            self.reply(200, b"")
+        elif scenario == "not_utf8":
+            self.reply(200, b"v\na\xffb\n")
+        elif scenario == "redirect":
+            port = self.server.server_address[1]
+            self.reply(302, b"", [("Location", "http://127.0.0.2:%d/?database=echo" % port)])
+        elif scenario == "cut":
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b"a\n1\n")
+            self.wfile.flush()
+            self.close_connection = True
+        elif scenario == "status_999":
+            self.wfile.write(b"HTTP/1.1 abc Nonsense\r\n\r\n")
+            self.close_connection = True
+        else:
+            self.reply(404, b"unknown scenario\n")
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    sys.stdin.read()
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()

@@ -48,7 +48,13 @@ function(pelto_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# Asio recognises C++20 coroutines only on g++; clang has them too.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  add_compile_definitions(ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1)
+# Standalone Asio with C++20 coroutines (Asio only recognises them on g++ by
+# itself), without its deprecated interfaces. Optimised g++ 12 reports false
+# null dereferences and mismatched deletes inside Asio's own headers.
+find_package(Threads REQUIRED)
+add_library(pelto_asio INTERFACE)
+target_compile_definitions(pelto_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_HAS_CO_AWAIT=1)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(pelto_asio INTERFACE -Wno-null-dereference -Wno-mismatched-new-delete)
 endif()
+target_link_libraries(pelto_asio INTERFACE Threads::Threads)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "shell/app_state.h"
+#include "shell/bridge_scripts.h"
 #include "shell/call.h"
 #include "shell/dialogs.h"
 #include "shell/messages.h"
@@ -125,9 +126,24 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 void install_bridge(AppState& state, WebKitUserContentManager* manager) {
-  g_signal_connect(manager, "script-message-with-reply-received::pelto", G_CALLBACK(on_message),
-                   &state);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "pelto", nullptr);
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), &state);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler,
+                                                                         kBridgeWorld);
+  const auto add = [manager](const char* source, const char* world) {
+    WebKitUserScript* script =
+        world == nullptr
+            ? webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeAllowList,
+                                     nullptr)
+            : webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               kBridgeAllowList, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  };
+  add(kPageScript, nullptr);
+  add(kRelayScript, kBridgeWorld);
 }
 
 }  // namespace pelto::shell

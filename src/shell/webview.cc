@@ -43,6 +43,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
+// The page asked to close its window (under automation: the driver ended its
+// session). The window only hides; a driven test instance ends instead.
+void on_close(WebKitWebView*, gpointer data) {
+  auto& state = *static_cast<AppState*>(data);
+  if (state.automation) {
+    quit_application(state, 0);
+  } else if (state.window != nullptr) {
+    gtk_widget_hide(GTK_WIDGET(state.window));
+  }
+}
+
 // No other windows: a request for one gets none.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;
@@ -97,6 +108,7 @@ WebKitWebView* create_web_view(AppState& state) {
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
+  g_signal_connect(view, "close", G_CALLBACK(on_close), &state);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &state);
   webkit_web_view_load_uri(
       view, (std::string(kOrigin) + "/" + std::string(state.context.window.page)).c_str());

@@ -1,0 +1,235 @@
+"""End-to-end test of the real window: WebKitGTK under Xvfb, driven through
+WebKitWebDriver and plain X11 requests.
+
+    window_test.py <application> <artifact folder>
+
+Runs inside a private X server and D-Bus session (see window_test.sh)."""
+
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import Driver, WebDriverError  # noqa: E402
+from x11 import Display  # noqa: E402
+
+APP, ARTIFACTS = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(name, ok, detail=""):
+    print(("ok     " if ok else "FAILED ") + name + ("" if ok else f": {detail}"), flush=True)
+    if not ok:
+        failures.append(name)
+
+
+# A page call through the page's own transport, answered as {"ok":…}.
+INVOKE = """
+const [cmd, args, done] = arguments;
+window.invoke(cmd, args).then(
+  (value) => done({resolved: true, value}),
+  (error) => done({resolved: false, type: typeof error, error}));
+"""
+
+POST_RAW = """
+const [text, done] = arguments;
+window.webkit.messageHandlers.pelto.postMessage(text).then((t) => done(JSON.parse(t)), (e) => done({thrown: String(e)}));
+"""
+
+
+def wait_status(path, timeout=15.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if os.path.exists(path) and open(path).read().strip():
+            return open(path).read().strip()
+        time.sleep(0.1)
+    return None
+
+
+def driven_window(driver, wrapper, status_file):
+    s = driver.session(wrapper, ["--automation"])
+    s.wait_for("return document.body && document.body.dataset.ready === '1'")
+
+    # The page renders from the asset table.
+    check("title", s.title() == "Pelto", s.title())
+    check("start address", s.url().startswith("pelto://localhost/"), s.url())
+    check("module script ran", s.run("return document.querySelector('#app h1')?.textContent")
+          == "Fixture page ready")
+    check("inline style applies",
+          s.run("return getComputedStyle(document.getElementById('splash')).color")
+          == "rgb(192, 202, 245)")
+
+    # Fonts and headers.
+    font = s.run_async("""
+      const done = arguments[0];
+      document.fonts.load('16px "Fixture Mono"').then(() => done(
+        [...document.fonts].filter((f) => f.family.includes('Fixture Mono')).map((f) => f.status)));
+    """)
+    check("font loads", font == ["loaded"], font)
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    shot = os.path.join(ARTIFACTS, "shell-window.png")
+    time.sleep(0.5)
+    with open(shot, "wb") as f:
+        f.write(base64.b64decode(s.screenshot()))
+    print(f"screenshot: {shot}")
+    check("page laid out", s.run(
+        "const r = document.querySelector('#app h1').getBoundingClientRect(); return [r.width > 0, r.height > 0]")
+        == [True, True])
+    heads = s.run_async("""
+      const done = arguments[0];
+      Promise.all(['/assets/app.js', '/assets/app.css', '/assets/fixture-mono.woff2', '/', '/nowhere']
+        .map((p) => fetch(p).then((r) => [p, r.headers.get('content-type'), r.headers.get('content-security-policy')])))
+        .then(done, (e) => done(String(e)));
+    """)
+    types = {p: t for p, t, _ in heads} if isinstance(heads, list) else heads
+    check("content types", types == {
+        "/assets/app.js": "text/javascript; charset=utf-8",
+        "/assets/app.css": "text/css; charset=utf-8",
+        "/assets/fixture-mono.woff2": "font/woff2",
+        "/": "text/html; charset=utf-8",
+        "/nowhere": "text/html; charset=utf-8"}, types)
+    check("policy header sent", isinstance(heads, list) and all(
+        c and "default-src 'self'" in c for _, _, c in heads), heads)
+    check("inline script refused by the policy", s.run("""
+      const el = document.createElement('script');
+      el.textContent = 'window.inlineRan = true';
+      document.head.append(el);
+      return window.inlineRan === undefined;"""))
+
+    # Calls and their answers.
+    cases = [
+        ("echo", {"a": [1, "x"], "b": None}, {"resolved": True, "value": {"a": [1, "x"], "b": None}}),
+        ("fail", {"text": "daemon unreachable: io: Connection refused (os error 111)"},
+         {"resolved": False, "type": "string",
+          "error": "daemon unreachable: io: Connection refused (os error 111)"}),
+        ("list_sites ", {}, {"resolved": False, "type": "string", "error": "Command list_sites  not found"}),
+        ("plugin:app|version", {}, {"resolved": True, "value": "1.12.4"}),
+        ("plugin:updater|check", {}, {"resolved": False, "type": "string",
+                                      "error": "Command plugin:updater|check not allowed"}),
+    ]
+    for cmd, args, want in cases:
+        got = s.run_async(INVOKE, cmd, args)
+        check(f"call {cmd!r}", got == want, got)
+    got = s.run_async(POST_RAW, "not json")
+    check("malformed message", got == {"ok": False, "error": "invalid call: the message is not JSON"}, got)
+    got = s.run_async("""
+      const done = arguments[0];
+      Promise.all([1, 2, 3, 4, 5].map((n) => window.invoke('echo', {n}))).then(done);""")
+    check("overlapping calls", got == [{"n": n} for n in range(1, 6)], got)
+
+    # Nothing from elsewhere: no navigation away, no new window, no caller in a foreign frame.
+    s.run("window.open('http://127.0.0.1:9/popup'); location.href = 'http://127.0.0.1:9/away';")
+    time.sleep(1.5)
+    check("navigation to another origin refused", s.url().startswith("pelto://localhost/"), s.url())
+    check("page still alive after refused navigation", s.run("return !!window.invoke"))
+    frame = s.run("""
+      const f = document.createElement('iframe');
+      f.setAttribute('sandbox', 'allow-scripts');
+      f.srcdoc = '<p>foreign</p>';
+      document.body.append(f);
+      return f;""")
+    time.sleep(0.5)
+    s.switch_to_frame(frame)
+    got = s.run_async("""
+      const done = arguments[0];
+      try {
+        const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pelto;
+        if (!h) { done({refused: 'no handler'}); return; }
+        h.postMessage(JSON.stringify({cmd: 'echo', args: {x: 1}}))
+          .then((t) => done(JSON.parse(t)), (e) => done({refused: String(e)}));
+      } catch (e) { done({refused: String(e)}); }
+    """)
+    s.switch_to_parent()
+    check("call from a document of another origin refused",
+          "refused" in got or got.get("ok") is False, got)
+
+    # Storage that the next start must find.
+    s.run("localStorage.setItem('pelto-theme', 'light')")
+
+    # Ctrl+Q ends the process with status 0, even with a call pending.
+    s.run("window.invoke('never', {}); return 1")
+    display = Display()
+    win = display.find("Pelto")
+    check("window mapped", display.viewable(win))
+    display.ctrl_key("q")
+    status = wait_status(status_file)
+    check("Ctrl+Q quits with status 0 while a call is pending", status == "0", status)
+    s.delete()
+
+
+def storage_survives(driver, wrapper, status_file):
+    s = driver.session(wrapper, ["--automation"])
+    s.wait_for("return document.body && document.body.dataset.ready === '1'")
+    got = s.run("return localStorage.getItem('pelto-theme')")
+    check("local storage persists across runs", got == "light", got)
+    s.delete()
+    check("ending the session ends the driven instance", wait_status(status_file) == "0")
+
+
+def single_instance_and_close(env):
+    """Close hides; the process lives; a second start shows the window again."""
+    display = Display()
+    first = subprocess.Popen([APP], env=env)
+    try:
+        win = display.find("Pelto")
+        check("window shown at start", display.wait_viewable(win, True))
+        display.request_close(win)
+        check("close request hides the window", display.wait_viewable(win, False))
+        time.sleep(0.5)
+        check("process keeps running after close", first.poll() is None, first.poll())
+        second = subprocess.run([APP], env=env, timeout=30)
+        check("second start ends at once with status 0", second.returncode == 0, second.returncode)
+        check("second start shows the running window", display.wait_viewable(win, True))
+        display.ctrl_key("w")
+        check("Ctrl+W hides the window", display.wait_viewable(win, False))
+        check("process keeps running after Ctrl+W", first.poll() is None, first.poll())
+        subprocess.run([APP], env=env, timeout=30)
+        check("shown again", display.wait_viewable(win, True))
+        time.sleep(0.5)
+        display.ctrl_key("q")
+        try:
+            code = first.wait(15)
+        except subprocess.TimeoutExpired:
+            code = None
+        check("Ctrl+Q quits with status 0", code == 0, code)
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="pelto-window-")
+    env = dict(os.environ)
+    env["XDG_DATA_HOME"] = os.path.join(work, "data")
+    env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+    os.environ.update(env)
+    status_file = os.path.join(work, "status")
+    wrapper = os.path.join(work, "app.sh")
+    with open(wrapper, "w") as f:
+        f.write(f'#!/bin/sh\n"{APP}" "$@"\necho $? > "{status_file}"\n')
+    os.chmod(wrapper, 0o755)
+
+    log = open(os.path.join(work, "driver.log"), "w")
+    driver = Driver(log)
+    try:
+        driven_window(driver, wrapper, status_file)
+        os.remove(status_file)
+        storage_survives(driver, wrapper, status_file)
+    except (WebDriverError, RuntimeError) as e:
+        check("driven window", False, e)
+    finally:
+        driver.stop()
+    single_instance_and_close(env)
+
+    if failures:
+        print(f"{len(failures)} check(s) failed; driver log: {log.name}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

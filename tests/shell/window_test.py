@@ -7,6 +7,7 @@ Runs inside a private X server and D-Bus session (see window_test.sh)."""
 
 import base64
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -201,6 +202,72 @@ def single_instance_and_close(env):
             first.wait()
 
 
+def gdbus(*args):
+    out = subprocess.run(["gdbus", "call", "--session", *args], capture_output=True, text=True,
+                         timeout=20)
+    return out.stdout + out.stderr
+
+
+def tray_status_notifier(env, watcher_binary):
+    """With a StatusNotifier host on the bus the tray is an item with a dbusmenu."""
+    display = Display()
+    watcher = subprocess.Popen([watcher_binary], stdout=subprocess.PIPE, text=True)
+    app = None
+    try:
+        check("watcher ready", watcher.stdout.readline().strip() == "ready")
+        app = subprocess.Popen([APP], env=env)
+        line = watcher.stdout.readline().strip()
+        service = line.removeprefix("registered ")
+        check("item registers with the watcher",
+              service == f"org.kde.StatusNotifierItem-{app.pid}-1", line)
+        item = ["--dest", service, "--object-path", "/StatusNotifierItem"]
+        props = gdbus(*item, "--method", "org.freedesktop.DBus.Properties.GetAll",
+                      "org.kde.StatusNotifierItem")
+        for want in ("'ToolTip': <('', @a(iiay) [], 'Pelto', '')>", "'Id': <'pelto-tray'>",
+                     "'Menu': <objectpath '/MenuBar'>", "'ItemIsMenu': <false>", "[(44, 44, "):
+            check(f"item property {want}", want in props, props[:400])
+
+        win = display.find("Pelto")
+        display.request_close(win)
+        check("hidden before Activate", display.wait_viewable(win, False))
+        gdbus(*item, "--method", "org.kde.StatusNotifierItem.Activate", "0", "0")
+        check("Activate (left click) shows the window", display.wait_viewable(win, True))
+        gdbus(*item, "--method", "org.kde.StatusNotifierItem.SecondaryActivate", "0", "0")
+        display.request_close(win)
+        display.wait_viewable(win, False)
+        gdbus(*item, "--method", "org.kde.StatusNotifierItem.ContextMenu", "0", "0")
+        time.sleep(0.5)
+        check("ContextMenu does not show the window", not display.viewable(win))
+
+        menu = ["--dest", service, "--object-path", "/MenuBar"]
+        layout = gdbus(*menu, "--method", "com.canonical.dbusmenu.GetLayout", "0", "int32 -1", "[]")
+        entries = re.findall(r"<\((\d+), \{([^}]*)\}", layout)
+        kinds = [("separator" if "separator" in p else re.search(r"'label': <'([^']*)'>", p).group(1))
+                 for _, p in entries]
+        check("menu is Open Pelto, separator, Quit Pelto",
+              kinds == ["Open Pelto", "separator", "Quit Pelto"], layout)
+        ids = {k: i for (i, _), k in zip(entries, kinds)}
+        click = lambda k: gdbus(*menu, "--method", "com.canonical.dbusmenu.Event", ids[k],
+                                "clicked", "<0>", "0")
+        click("Open Pelto")
+        check("Open Pelto shows the window", display.wait_viewable(win, True))
+        display.request_close(win)
+        display.wait_viewable(win, False)
+        click("Quit Pelto")
+        try:
+            code = app.wait(15)
+        except subprocess.TimeoutExpired:
+            code = None
+        check("Quit Pelto ends the process with status 0 while hidden", code == 0, code)
+    except (KeyError, AttributeError) as e:
+        check("tray menu", False, repr(e))
+    finally:
+        for p in (app, watcher):
+            if p is not None and p.poll() is None:
+                p.kill()
+                p.wait()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="pelto-window-")
     env = dict(os.environ)
@@ -224,6 +291,11 @@ def main():
     finally:
         driver.stop()
     single_instance_and_close(env)
+    watcher = os.environ.get("PELTO_SNI_WATCHER")
+    if watcher:
+        tray_status_notifier(env, watcher)
+    else:
+        check("tray test: PELTO_SNI_WATCHER names the watcher fixture", False)
 
     if failures:
         print(f"{len(failures)} check(s) failed; driver log: {log.name}")

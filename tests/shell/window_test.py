@@ -1,7 +1,8 @@
 """End-to-end test of the real window: WebKitGTK under Xvfb, driven through
 WebKitWebDriver and plain X11 requests.
 
-    window_test.py <application> <artifact folder>
+    window_test.py <application> <artifact folder>          the fixture application
+    window_test.py <application> <artifact folder> --smoke  pelto-gui with its own page
 
 Runs inside a private X server and D-Bus session (see window_test.sh)."""
 
@@ -18,6 +19,7 @@ from webdriver import Driver, WebDriverError  # noqa: E402
 from x11 import Display  # noqa: E402
 
 APP, ARTIFACTS = sys.argv[1], sys.argv[2]
+SMOKE = "--smoke" in sys.argv[3:]
 failures = []
 
 
@@ -268,6 +270,25 @@ def tray_status_notifier(env, watcher_binary):
                 p.wait()
 
 
+def app_smoke(driver, wrapper):
+    """pelto-gui itself: its embedded page renders and its bridge answers."""
+    s = driver.session(wrapper, ["--automation"])
+    s.wait_for("return document.readyState === 'complete' && !document.getElementById('splash')")
+    time.sleep(1.5)  # let the first frames after the splash be painted
+    check("title", s.title() == "Pelto", s.title())
+    check("start address", s.url().startswith("pelto://localhost/"), s.url())
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    shot = os.path.join(ARTIFACTS, "pelto-gui.png")
+    with open(shot, "wb") as f:
+        f.write(base64.b64decode(s.screenshot()))
+    print(f"screenshot: {shot}")
+    for cmd, want in (("no_such_command", {"ok": False, "error": "Command no_such_command not found"}),
+                      ("plugin:app|version", {"ok": True, "value": "1.12.4"})):
+        got = s.run_async(POST_RAW, f'{{"cmd":"{cmd}","args":{{}}}}')
+        check(f"call {cmd}", got == want, got)
+    s.delete()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="pelto-window-")
     env = dict(os.environ)
@@ -282,6 +303,14 @@ def main():
 
     log = open(os.path.join(work, "driver.log"), "w")
     driver = Driver(log)
+    if SMOKE:
+        try:
+            app_smoke(driver, wrapper)
+        except (WebDriverError, RuntimeError) as e:
+            check("driven window", False, e)
+        finally:
+            driver.stop()
+        return 1 if failures else 0
     try:
         driven_window(driver, wrapper, status_file)
         os.remove(status_file)

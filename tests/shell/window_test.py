@@ -301,6 +301,12 @@ def main():
         f.write(f'#!/bin/sh\n"{APP}" "$@"\necho $? > "{status_file}"\n')
     os.chmod(wrapper, 0o755)
 
+    # Without a display the start fails with status 101.
+    bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    run = subprocess.run([APP], env=bare, capture_output=True, text=True, timeout=30)
+    check("no display: status 101", run.returncode == 101, run.returncode)
+    check("no display: message", run.stderr.startswith("error while running Pelto GUI: "), run.stderr)
+
     log = open(os.path.join(work, "driver.log"), "w")
     driver = Driver(log)
     if SMOKE:

@@ -7,6 +7,7 @@ WebKitWebDriver and plain X11 requests.
 Runs inside a private X server and D-Bus session (see window_test.sh)."""
 
 import base64
+import json
 import os
 import re
 import subprocess
@@ -270,7 +271,25 @@ def tray_status_notifier(env, watcher_binary):
                 p.wait()
 
 
-def app_smoke(driver, wrapper):
+def start_fake_daemon(binary, work):
+    """The scripted daemon with two sites, under a PELTO_HOME of its own."""
+    home = os.path.join(work, "home")
+    os.makedirs(os.path.join(home, "run"), exist_ok=True)
+    sites = [{"name": n, "hostname": f"{n}.test", "path": f"/srv/{n}", "document_root": f"/srv/{n}",
+              "driver": "laravel", "php": "8.3", "secure": False, "kind": "parked"}
+             for n in ("alpha", "beta")]
+    scenario = os.path.join(work, "scenario.json")
+    with open(scenario, "w") as f:
+        json.dump({"commands": {"list_sites": {"reply": {"ok": True, "error": None,
+                                                         "data": {"sites": sites}}}}}, f)
+    daemon = subprocess.Popen([binary, "--scenario", scenario, "--die-with-parent"],
+                              env=dict(os.environ, PELTO_HOME=home), stdout=subprocess.PIPE, text=True)
+    check("fake daemon ready", daemon.stdout.readline().strip() == "ready")
+    os.environ["PELTO_HOME"] = home  # the driver hands its environment to the application
+    return daemon
+
+
+def app_smoke(driver, wrapper, daemon):
     """pelto-gui itself: its embedded page renders and its bridge answers."""
     s = driver.session(wrapper, ["--automation"])
     s.wait_for("return document.readyState === 'complete' && !document.getElementById('splash')")
@@ -286,6 +305,14 @@ def app_smoke(driver, wrapper):
                       ("plugin:app|version", {"ok": True, "value": "1.12.4"})):
         got = s.run_async(POST_RAW, f'{{"cmd":"{cmd}","args":{{}}}}')
         check(f"call {cmd}", got == want, got)
+    if daemon is not None:
+        got = s.run_async(POST_RAW, '{"cmd":"list_sites","args":{}}')
+        names = [x.get("name") for x in got.get("value", [])] if got.get("ok") else got
+        check("list_sites answers the daemon's sites", names == ["alpha", "beta"], got)
+        daemon.terminate()
+        daemon.wait()
+    else:
+        print("skipped: list_sites against the fake daemon (no fake-daemon in this build)")
     s.delete()
 
 
@@ -308,10 +335,12 @@ def main():
     check("no display: message", run.stderr.startswith("error while running Pelto GUI: "), run.stderr)
 
     log = open(os.path.join(work, "driver.log"), "w")
+    fake = os.environ.get("PELTO_FAKE_DAEMON")
+    daemon = start_fake_daemon(fake, work) if SMOKE and fake else None
     driver = Driver(log)
     if SMOKE:
         try:
-            app_smoke(driver, wrapper)
+            app_smoke(driver, wrapper, daemon)
         except (WebDriverError, RuntimeError) as e:
             check("driven window", False, e)
         finally:

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "shell/app_state.h"
-#include "shell/dialogs.h"
 #include "shell/messages.h"
+#include "shell/relaunch.h"
 
 namespace pelto::shell {
 namespace {
@@ -32,7 +32,7 @@ int app_main(int argc, char** argv, const AssetTable& assets, CommandHandler han
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
   }
-  remember_command_line(argc, argv);
+  prepare_relaunch(argc, argv);
 
   auto context = build_context_on_thread(assets);
   if (!context) {

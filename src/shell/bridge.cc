@@ -9,6 +9,7 @@
 #include "shell/dialogs.h"
 #include "shell/messages.h"
 #include "shell/origin.h"
+#include "shell/relaunch.h"
 #include "shell/shell_calls.h"
 
 namespace pelto::shell {

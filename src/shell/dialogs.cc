@@ -1,10 +1,5 @@
 #include "shell/dialogs.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -45,16 +40,6 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-struct CommandLine {
-  std::string executable;
-  std::vector<std::string> args;
-};
-
-CommandLine& command_line() {
-  static CommandLine line;
-  return line;
-}
-
 }  // namespace
 
 void run_open_dialog(GtkWindow* parent, const OpenDialogRequest& request, Reply reply) {
@@ -82,35 +67,6 @@ void run_message_dialog(GtkWindow* parent, const MessageDialogRequest& request, 
   auto* job = new DialogJob{std::move(reply), false, request.buttons};
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), job);
   gtk_widget_show(dialog);
-}
-
-void remember_command_line(int argc, char** argv) {
-  CommandLine& line = command_line();
-  // Resolved now: after an update has renamed a new executable over this one,
-  // the path names the new program while /proc/self/exe still names the old.
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  line.executable = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string(argv[0]);
-  line.args.assign(argv, argv + argc);
-}
-
-std::string restart_application() {
-  const CommandLine& line = command_line();
-  std::vector<char*> argv;
-  for (const auto& a : line.args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  if (access(line.executable.c_str(), X_OK) != 0) {
-    return std::string(kRestartFailed) + std::strerror(errno);
-  }
-  // The running instance must let go of its bus name before the new one asks for it.
-  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
-  }
-  std::fflush(nullptr);
-  execv(line.executable.c_str(), argv.data());
-  return std::string(kRestartFailed) + std::strerror(errno);
 }
 
 }  // namespace pelto::shell

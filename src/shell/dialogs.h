@@ -1,4 +1,4 @@
-// The shell's native dialogs and the relaunch, as the page calls them.
+// The shell's native dialogs, as the page calls them.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -16,12 +16,5 @@ void run_open_dialog(GtkWindow* parent, const OpenDialogRequest& request, Reply 
 
 // Answers the label of the chosen button as a JSON string.
 void run_message_dialog(GtkWindow* parent, const MessageDialogRequest& request, Reply reply);
-
-// Remembers the executable and the arguments to start again with; call once at start-up.
-void remember_command_line(int argc, char** argv);
-
-// Replaces the process with a fresh start of the executable; returns the
-// error text only when that failed.
-std::string restart_application();
 
 }  // namespace pelto::shell

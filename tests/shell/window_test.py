@@ -173,6 +173,66 @@ def storage_survives(driver, wrapper, status_file):
     check("ending the session ends the driven instance", wait_status(status_file) == "0")
 
 
+def app_pids():
+    """Processes running the application under test."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                argv0 = f.read().split(b"\0")[0].decode()
+        except (OSError, ValueError):
+            continue
+        if entry.isdigit() and argv0 == APP:
+            pids.append(int(entry))
+    return pids
+
+
+def children(parent, prefix=""):
+    """The processes started by `parent` whose name begins with `prefix`."""
+    out = set()
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)
+            comm = open(f"/proc/{entry}/comm").read().strip()
+        except OSError:
+            continue
+        if int(fields[1].split()[1]) == parent and comm.startswith(prefix):
+            out.add(int(entry))
+    return out
+
+
+def relaunch(driver, wrapper, status_file):
+    """plugin:process|restart replaces the process with a fresh start of itself."""
+    s = driver.session(wrapper, ["--automation"])
+    s.wait_for("return document.body && document.body.dataset.ready === '1'")
+    pids = app_pids()
+    check("one instance running", len(pids) == 1, pids)
+    pid = pids[0]
+    before = children(pid)
+    try:
+        s.run("window.invoke('plugin:process|restart', {}); return 1")
+    except WebDriverError:
+        pass  # the process is replaced before the driver hears back
+    deadline = time.time() + 30
+    after = set()
+    while time.time() < deadline:
+        after = children(pid)
+        if children(pid, "WebKitWebProc") and not after & before:
+            break
+        time.sleep(0.2)
+    check("relaunch: same process, fresh helpers, none of the old ones left",
+          app_pids() == [pid] and after and not after & before, (before, after))
+    check("relaunch keeps the process (no exit)", not os.path.exists(status_file))
+    display = Display()
+    win = display.find("Pelto")
+    check("relaunched window shown", display.wait_viewable(win, True))
+    time.sleep(1.5)
+    display.ctrl_key("q")
+    check("relaunched instance quits with status 0", wait_status(status_file) == "0")
+    s.delete()
+
+
 def single_instance_and_close(env):
     """Close hides; the process lives; a second start shows the window again."""
     display = Display()
@@ -350,6 +410,8 @@ def main():
         driven_window(driver, wrapper, status_file)
         os.remove(status_file)
         storage_survives(driver, wrapper, status_file)
+        os.remove(status_file)
+        relaunch(driver, wrapper, status_file)
     except (WebDriverError, RuntimeError) as e:
         check("driven window", False, e)
     finally:

@@ -86,8 +86,8 @@ class Display:
             _x.XFree(children)
         return out
 
-    def find(self, title, timeout=20.0):
-        """The top-level window whose name is `title`."""
+    def find(self, title, timeout=20.0, exclude=()):
+        """The top-level window whose name is `title` (other than those in `exclude`)."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             for w in self._children(self.root):
@@ -95,7 +95,7 @@ class Display:
                 if _x.XFetchName(self.dpy, w, ctypes.byref(name)) and name.value:
                     found = name.value.decode() == title
                     _x.XFree(name)
-                    if found and self.size(w)[0] >= 400:
+                    if found and w not in exclude and self.size(w)[0] >= 400:
                         return w
             time.sleep(0.2)
         raise RuntimeError(f"no window named {title!r}")

@@ -61,6 +61,7 @@ _x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(_Attributes)]
 _x.XKeysymToKeycode.restype = ctypes.c_ubyte
 _x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 IS_VIEWABLE = 2
@@ -130,8 +131,12 @@ class Display:
         _x.XSendEvent(self.dpy, window, False, 0, ctypes.byref(ev))
         _x.XSync(self.dpy, False)
 
-    def ctrl_key(self, letter):
-        """Presses Ctrl+<letter> on whatever window has the keyboard focus."""
+    def ctrl_key(self, letter, window=None):
+        """Presses Ctrl+<letter>, on `window` when given (it gets the keyboard focus first)."""
+        if window is not None:
+            _x.XSetInputFocus(self.dpy, window, 1, 0)  # RevertToPointerRoot, CurrentTime
+            _x.XSync(self.dpy, False)
+            time.sleep(0.2)
         ctrl = _x.XKeysymToKeycode(self.dpy, XK_CONTROL_L)
         key = _x.XKeysymToKeycode(self.dpy, ord(letter))
         for code, down in ((ctrl, True), (key, True), (key, False), (ctrl, False)):

@@ -4,12 +4,12 @@
 // declaration (its arguments and its body) into the function the registry
 // runs.
 //
-//   task<Args<Arg<Text, "path">, Arg<Count, "limit">>, &log_entries_body>("log_entries")
+//   task<Args<Arg<TextList, "paths">>, SiteActivity>("site_activity")
 //
-// declares a command that runs as a task: it reads `path` then `limit` from
-// the page's argument object, stops at the first that cannot be read (and
+// declares a command that runs as a task: it reads `paths` from the page's
+// argument object, stops at the first argument that cannot be read (and
 // answers with its invalid-arguments text), and otherwise awaits
-// `log_entries_body(ctx, path, limit)`, whose Outcome answers the call.
+// `SiteActivity::run(ctx, paths)`, whose Outcome answers the call.
 
 #include <algorithm>
 #include <cstddef>
@@ -84,31 +84,31 @@ struct Args {
 
 using NoArgs = Args<>;
 
-// A task row: Body is `asio::awaitable<Outcome>(Context&, values...)`.
-template <class ArgList, auto Body>
+// A task row: Body::run(Context&, values...) returns asio::awaitable<Outcome>.
+template <class ArgList, class Body>
 asio::awaitable<Outcome> run_task_body(Context& ctx, std::string_view command,
                                        const nlohmann::json& args) {
   auto values = ArgList::read(command, args);
   if (!values) co_return Outcome{false, std::move(values.error())};
   co_return co_await std::apply(
-      [&](auto&&... v) { return Body(ctx, std::forward<decltype(v)>(v)...); }, std::move(*values));
+      [&](auto&&... v) { return Body::run(ctx, std::move(v)...); }, std::move(*values));
 }
 
-// A synchronous row: Body is `Outcome(Context&, values...)`.
-template <class ArgList, auto Body>
+// A synchronous row: Body::run(Context&, values...) returns Outcome.
+template <class ArgList, class Body>
 Outcome run_sync_body(Context& ctx, std::string_view command, const nlohmann::json& args) {
   auto values = ArgList::read(command, args);
   if (!values) return Outcome{false, std::move(values.error())};
-  return std::apply([&](auto&&... v) { return Body(ctx, std::forward<decltype(v)>(v)...); },
+  return std::apply([&](auto&&... v) { return Body::run(ctx, std::move(v)...); },
                     std::move(*values));
 }
 
-template <class ArgList, auto Body>
+template <class ArgList, class Body>
 constexpr CommandRow task(std::string_view name) {
   return {name, RunsAs::kTask, &run_task_body<ArgList, Body>, nullptr};
 }
 
-template <class ArgList, auto Body>
+template <class ArgList, class Body>
 constexpr CommandRow synchronous(std::string_view name) {
   return {name, RunsAs::kSynchronous, nullptr, &run_sync_body<ArgList, Body>};
 }

@@ -16,7 +16,7 @@ namespace pelto::commands {
 
 namespace {
 
-namespace rq = ipc::request;
+namespace rq = ipc::cmd;
 
 // Keys that several rows share.
 using Id = Arg<U64, "id">;
@@ -35,7 +35,7 @@ using Table = Arg<Text, "table">;
 constexpr auto kTable = std::to_array<CommandRow>({
     // Data commands: one request, one accepted reply variant.
     data<NoArgs, rq::ListSites, V::kSites>("list_sites"),
-    data<NoArgs, rq::SiteFit, V::kSiteFit>("site_fit"),
+    data<NoArgs, WithNullField<rq::SiteFit>, V::kSiteFit>("site_fit"),
     data<NoArgs, rq::Doctor, V::kDoctor>("doctor"),
     data<NoArgs, rq::MailList, V::kMail>("mail_list"),
     data<Args<Id>, rq::MailGet, V::kMailMessage>("mail_get"),
@@ -61,7 +61,7 @@ constexpr auto kTable = std::to_array<CommandRow>({
     data<Args<Site, Arg<OptionalText, "subdomain">, Arg<OptionalText, "basicAuth">>,
          rq::TunnelStart, V::kTunnels>("tunnel_start"),
     data<NoArgs, rq::DevList, V::kDevSites>("dev_list"),
-    data<NoArgs, rq::Debug, V::kXdebug>("debug_status"),
+    data<NoArgs, WithNullField<rq::Debug>, V::kXdebug>("debug_status"),
     data<Args<Enable>, rq::Debug, V::kXdebug>("debug_set"),
     data<NoArgs, rq::TunnelList, V::kTunnels>("tunnel_list"),
     data<Args<OptionalSite>, rq::TunnelRequests, V::kTunnelRequests>("tunnel_requests"),

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "commands/database_registry.h"
 #include "runtime/runtime.h"
 
 namespace pelto::commands {
@@ -25,8 +26,12 @@ class Context {
 
   runtime::Runtime& runtime() { return *runtime_; }
   asio::thread_pool& blocking_pool() { return runtime_->blocking_pool(); }
+  ConnectionRegistry& connections() { return connections_; }
 
  private:
+  // Declared before the runtime: tasks still pending when the runtime goes
+  // may use it until then.
+  ConnectionRegistry connections_;
   std::unique_ptr<runtime::Runtime> owned_runtime_;
   runtime::Runtime* runtime_;
 };

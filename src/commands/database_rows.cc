@@ -10,7 +10,8 @@
 namespace pelto::commands {
 
 asio::awaitable<Outcome> DbConnections::run(Context& ctx) {
-  auto reply = co_await ipc::daemon_call(ipc::Request{ipc::request::ListSites{}});
+  ipc::Request request(ipc::cmd::ListSites{});
+  auto reply = co_await ipc::daemon_call(std::move(request));
   if (!reply) co_return Outcome{false, std::move(reply.error())};
   const auto* sites = reply->get_if<ipc::ResponseDataVariant::kSites>();
   if (sites == nullptr) co_return Outcome{false, std::string(texts::kUnexpectedResponse)};

@@ -2,20 +2,52 @@
 
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 
 namespace pelto::commands {
 
 namespace {
 
-// Shortest text that reads back to the same double, without exponent, with
-// ".0" added when it has no decimal point: 1.5, 1000.0, 0.0000001.
+// The shortest digits that read back to the same double, written out without
+// exponent, with ".0" added when there is no fraction: 1.5, 1000.0,
+// 0.0000001, 18446744073709552000.0.
 std::string float_text(double value) {
-  char buffer[512];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  std::string text = ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
-  if (text.find('.') == std::string::npos && text.find_first_of("0123456789") != std::string::npos)
-    text += ".0";
-  return text;
+  char buffer[64];
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  if (ec != std::errc()) return std::to_string(value);
+  std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));  // -d.ddde+XX
+  std::string out;
+  if (!sci.empty() && sci.front() == '-') {
+    out.push_back('-');
+    sci.remove_prefix(1);
+  }
+  const std::size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e + 1);
+  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  // The decimal point goes after `point` digits.
+  const long point = 1L + exponent;
+  const long count = static_cast<long>(digits.size());
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else if (point >= count) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - count), '0');
+    out += ".0";
+  } else {
+    out += digits.substr(0, static_cast<std::size_t>(point));
+    out.push_back('.');
+    out += digits.substr(static_cast<std::size_t>(point));
+  }
+  return out;
 }
 
 void append_hex_escape(std::string& out, unsigned code) {

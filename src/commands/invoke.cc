@@ -28,7 +28,8 @@ asio::awaitable<void> run_call(Context& ctx, const CommandRow& row, nlohmann::js
                                Answer answer) {
   std::exception_ptr error;
   try {
-    answer(co_await row.task(ctx, row.name, args));
+    Outcome outcome = co_await row.task(ctx, row.name, args);
+    answer(std::move(outcome));
   } catch (...) {
     error = std::current_exception();
   }

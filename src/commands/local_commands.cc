@@ -27,7 +27,8 @@ os::DaemonControl daemon_control() {
   control.home = [] { return ipc::pelto_home(); };
   control.ping = [](std::string socket_path) { return ipc::daemon_ping(std::move(socket_path)); };
   control.request_restart = [](std::string socket_path) -> asio::awaitable<void> {
-    (void)co_await ipc::ipc_request(socket_path, ipc::Request{ipc::RestartDaemon{}});
+    const ipc::Request request(ipc::cmd::RestartDaemon{});
+    (void)co_await ipc::ipc_request(socket_path, request);
   };
   control.pause = [](std::chrono::milliseconds duration) { return runtime::sleep_for(duration); };
   return control;
@@ -36,16 +37,21 @@ os::DaemonControl daemon_control() {
 }  // namespace
 
 asio::awaitable<Outcome> DaemonRunning::run(Context&) {
-  const bool running = co_await os::daemon_running(daemon_control());
+  os::DaemonControl control = daemon_control();
+  const bool running = co_await os::daemon_running(std::move(control));
   co_return Outcome{true, running ? "true" : "false"};
 }
 
 asio::awaitable<Outcome> StartDaemon::run(Context&) {
-  co_return text_outcome(co_await os::start_daemon(daemon_control()));
+  os::DaemonControl control = daemon_control();
+  auto result = co_await os::start_daemon(std::move(control));
+  co_return text_outcome(result);
 }
 
 asio::awaitable<Outcome> RestartDaemon::run(Context&) {
-  co_return text_outcome(co_await os::restart_daemon(daemon_control()));
+  os::DaemonControl control = daemon_control();
+  auto result = co_await os::restart_daemon(std::move(control));
+  co_return text_outcome(result);
 }
 
 asio::awaitable<Outcome> PhpList::run(Context& ctx) {

@@ -24,8 +24,7 @@ std::string what_of(const std::exception_ptr& error) {
 // The task of one call: owns the arguments and the answer for as long as the
 // command runs. Whatever happens, the answer is given once: by the command,
 // by the catch below, or by the Answer's destructor if the task is dropped.
-asio::awaitable<void> run_call(Context& ctx, const CommandRow& row, nlohmann::json args,
-                               Answer answer) {
+asio::awaitable<void> run_call(Context& ctx, CommandRow row, nlohmann::json args, Answer answer) {
   std::exception_ptr error;
   try {
     Outcome outcome = co_await row.task(ctx, row.name, args);
@@ -40,19 +39,23 @@ asio::awaitable<void> run_call(Context& ctx, const CommandRow& row, nlohmann::js
 
 bool is_registered(std::string_view cmd) { return find_command(cmd) != nullptr; }
 
+void start_command(Context& ctx, const CommandRow& row, nlohmann::json args, Reply reply) {
+  Answer answer(row.name, std::move(reply));
+  if (row.runs == RunsAs::kSynchronous) {
+    try {
+      answer(row.run(ctx, row.name, args));
+    } catch (...) {
+      answer.fail(texts::command_failed(row.name, what_of(std::current_exception())));
+    }
+    return;
+  }
+  ctx.runtime().spawn(run_call(ctx, row, std::move(args), std::move(answer)));
+}
+
 bool invoke_handler(Context& ctx, std::string_view cmd, nlohmann::json args, Reply reply) {
   const CommandRow* row = find_command(cmd);
   if (row == nullptr) return false;
-  Answer answer(row->name, std::move(reply));
-  if (row->runs == RunsAs::kSynchronous) {
-    try {
-      answer(row->run(ctx, row->name, args));
-    } catch (...) {
-      answer.fail(texts::command_failed(row->name, what_of(std::current_exception())));
-    }
-    return true;
-  }
-  ctx.runtime().spawn(run_call(ctx, *row, std::move(args), std::move(answer)));
+  start_command(ctx, *row, std::move(args), std::move(reply));
   return true;
 }
 

@@ -1,43 +1,13 @@
 // JSON strings: plain runs are found eight bytes at a time and copied whole;
 // escapes, \uXXXX surrogate pairs included, are decoded into the scratch buffer.
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "json/plain_run.h"
 #include "json/reader.h"
 
 namespace pelto::json {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-
-bool special(unsigned char c) {
-  return c == '"' || c == '\\' || c < 0x20;
-}
-
-// The first byte in [p, end) that ends a plain run: '"', '\\' or a control
-// character; end when there is none.
-const char* scan_plain(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      std::uint64_t v;
-      std::memcpy(&v, p, 8);
-      const std::uint64_t quote = v ^ (kOnes * '"');
-      const std::uint64_t backslash = v ^ (kOnes * '\\');
-      // High bit set in each byte that is zero (quote, backslash) or below 0x20;
-      // the lowest flagged byte is always exact.
-      const std::uint64_t hits = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                                 ((v - kOnes * 0x20) & ~v);
-      const std::uint64_t flags = hits & kHighs;
-      if (flags != 0) return p + std::countr_zero(flags) / 8;
-      p += 8;
-    }
-  }
-  while (p != end && !special(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -81,7 +51,7 @@ Result<std::string_view> Reader::parse_string() {
   const char* start = pos_;
   bool copied = false;
   for (;;) {
-    pos_ = scan_plain(pos_, end_);
+    pos_ = detail::find_special(pos_, end_);
     if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingString));
     const char c = *pos_;
     if (c == '"') {
@@ -112,7 +82,7 @@ Result<std::string_view> Reader::parse_string() {
 
 Result<void> Reader::skip_string() {
   for (;;) {
-    pos_ = scan_plain(pos_, end_);
+    pos_ = detail::find_special(pos_, end_);
     if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingString));
     const char c = *pos_;
     if (c == '"') {

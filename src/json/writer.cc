@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "json/plain_run.h"
+
 namespace pelto::json {
 namespace {
 
@@ -31,22 +33,21 @@ void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
   const char* p = text.data();
   const char* end = p + text.size();
-  const char* run = p;
-  for (; p != end; ++p) {
-    const char escape = kEscape[static_cast<unsigned char>(*p)];
-    if (escape == 0) continue;
-    out.append(run, p);
-    run = p + 1;
+  for (;;) {
+    const char* special = detail::find_special(p, end);
+    out.append(p, special);
+    if (special == end) break;
+    const auto byte = static_cast<unsigned char>(*special);
+    const char escape = kEscape[byte];
     if (escape == 'u') {
-      const auto byte = static_cast<unsigned char>(*p);
       const char seq[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
       out.append(seq, sizeof seq);
     } else {
       const char seq[2] = {'\\', escape};
       out.append(seq, sizeof seq);
     }
+    p = special + 1;
   }
-  out.append(run, end);
   out.push_back('"');
 }
 

@@ -35,6 +35,9 @@ TEST(WriterTest, EscapesStringsByteForByte) {
       {"/Users/a/\"q\\r\t\xc3\xa9", "\"/Users/a/\\\"q\\\\r\\t\xc3\xa9\""},
       {"\xe2\x80\xa8 \xf0\x9f\x98\x80", "\"\xe2\x80\xa8 \xf0\x9f\x98\x80\""},
       {"ends with escape\n", R"("ends with escape\n")"},
+      // Longer than a word, with escapes at several offsets of one.
+      {"0123456789\"abcdefgh\\ijklmnopq\x01rstuvwxyz\x1f",
+       R"("0123456789\"abcdefgh\\ijklmnopq\u0001rstuvwxyz\u001f")"},
   };
   for (const auto& c : cases) EXPECT_EQ(escaped(c.in), c.out) << c.out;
 }

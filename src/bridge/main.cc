@@ -14,9 +14,8 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "commands/invoke.h"
 #include "commands/texts.h"
@@ -97,11 +96,11 @@ int main() {
     nlohmann::json arguments = args == call.end() ? nlohmann::json::object() : std::move(*args);
 
     out.start();
-    const bool known = pelto::commands::invoke_handler(
-        ctx, name, std::move(arguments), [&out, id_text](Outcome outcome) {
-          out.answer(id_text, outcome);
-          out.finish();
-        });
+    const bool known = pelto::commands::invoke_handler(ctx, name, std::move(arguments),
+                                                       [&out, id_text](Outcome outcome) {
+                                                         out.answer(id_text, outcome);
+                                                         out.finish();
+                                                       });
     if (!known) {
       out.answer(id_text, Outcome{false, pelto::commands::texts::command_not_found(name)});
       out.finish();

@@ -83,8 +83,7 @@ constexpr auto kTable = std::to_array<CommandRow>({
     action<NoArgs, rq::Shutdown>("stop_daemon"),
     action<NoArgs, rq::MailClear>("mail_clear"),
     action<Args<Arg<SettingsPatchArg, "patch">>, rq::UpdateSettings>("update_settings"),
-    action<Args<Arg<Text, "version">, Arg<OptionalText, "variant">>, rq::PhpInstall>(
-        "php_install"),
+    action<Args<Arg<Text, "version">, Arg<OptionalText, "variant">>, rq::PhpInstall>("php_install"),
     action<Args<ServiceKey>, rq::ServiceInstall>("service_install"),
     action<Args<ServiceKey>, rq::ServiceStart>("service_start"),
     action<Args<ServiceKey>, rq::ServiceStop>("service_stop"),
@@ -121,9 +120,9 @@ constexpr auto kTable = std::to_array<CommandRow>({
     database<Args<DbKey, Table>, &db_indexes>("db_indexes"),
     database<Args<DbKey>, &db_foreign_keys>("db_foreign_keys"),
     database<Args<DbKey, Table>, &db_table_ddl>("db_table_ddl"),
-    database<Args<DbKey, Table, Arg<Text, "column">, Arg<OptionalText, "value">,
-                  Arg<PairList, "pk">>,
-             &db_update_cell>("db_update_cell"),
+    database<
+        Args<DbKey, Table, Arg<Text, "column">, Arg<OptionalText, "value">, Arg<PairList, "pk">>,
+        &db_update_cell>("db_update_cell"),
     database<Args<DbKey, Table, Arg<PairList, "pk">>, &db_delete_row>("db_delete_row"),
     database<Args<DbKey, Table, Arg<PairList, "values">>, &db_insert_row>("db_insert_row"),
 });
@@ -132,7 +131,9 @@ static_assert(kTable.size() == 75);
 
 }  // namespace
 
-std::span<const CommandRow> command_table() { return kTable; }
+std::span<const CommandRow> command_table() {
+  return kTable;
+}
 
 const CommandRow* find_command(std::string_view name) {
   auto it = std::find_if(kTable.begin(), kTable.end(),

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "commands/texts.h"
-#include "ipc/client.h"
+#include "ipc/daemon_call.h"
 #include "ipc/request.h"
 #include "ipc/response.h"
 

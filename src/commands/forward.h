@@ -18,7 +18,7 @@
 
 #include "commands/row.h"
 #include "commands/texts.h"
-#include "ipc/client.h"
+#include "ipc/daemon_call.h"
 #include "ipc/page_form.h"
 #include "ipc/request.h"
 #include "ipc/response.h"

@@ -4,10 +4,9 @@
 // ("invalid type: integer `5`, expected a string"), and the messages built
 // from it. These messages carry no position: the arguments were parsed before.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace pelto::commands {
 

@@ -37,7 +37,9 @@ asio::awaitable<void> run_call(Context& ctx, CommandRow row, nlohmann::json args
 
 }  // namespace
 
-bool is_registered(std::string_view cmd) { return find_command(cmd) != nullptr; }
+bool is_registered(std::string_view cmd) {
+  return find_command(cmd) != nullptr;
+}
 
 void start_command(Context& ctx, const CommandRow& row, nlohmann::json args, Reply reply) {
   Answer answer(row.name, std::move(reply));

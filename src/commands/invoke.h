@@ -4,7 +4,8 @@
 //
 //   pelto::commands::Context ctx;            // starts the runtime
 //   bool known = invoke_handler(ctx, "list_sites", nlohmann::json::object(),
-//                               [](Outcome o) { /* o.ok ? o.text is JSON : o.text is the error */ });
+//                               [](Outcome o) { /* o.ok ? o.text is JSON : o.text is the error */
+//                               });
 //   if (!known) /* answer texts::command_not_found(name) */;
 //
 // A registered name returns true and the reply is answered exactly once: at
@@ -12,9 +13,8 @@
 // from a worker thread for the commands that run as tasks. An unknown name
 // returns false and the reply is not called.
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "commands/context.h"
 #include "commands/outcome.h"

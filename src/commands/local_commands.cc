@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ipc/client.h"
+#include "ipc/home.h"
 #include "ipc/page_form.h"
 #include "ipc/request.h"
 #include "os/git_activity.h"
@@ -24,11 +25,19 @@ Outcome text_outcome(const std::expected<std::string, std::string>& result) {
 // runtime's timers for its pauses.
 os::DaemonControl daemon_control() {
   os::DaemonControl control;
-  control.home = [] { return ipc::pelto_home(); };
-  control.ping = [](std::string socket_path) { return ipc::daemon_ping(std::move(socket_path)); };
+  control.home = []() -> std::expected<std::string, std::string> {
+    auto home = ipc::pelto_home();
+    if (!home) return std::unexpected(std::move(home.error()));
+    return home->string();
+  };
+  control.ping = [](std::string socket_path) -> asio::awaitable<bool> {
+    const std::filesystem::path path(std::move(socket_path));
+    co_return co_await ipc::daemon_ping(path);
+  };
   control.request_restart = [](std::string socket_path) -> asio::awaitable<void> {
+    const std::filesystem::path path(std::move(socket_path));
     const ipc::Request request(ipc::cmd::RestartDaemon{});
-    (void)co_await ipc::ipc_request(socket_path, request);
+    (void)co_await ipc::ipc_request(path, request);
   };
   control.pause = [](std::chrono::milliseconds duration) { return runtime::sleep_for(duration); };
   return control;
@@ -57,7 +66,8 @@ asio::awaitable<Outcome> RestartDaemon::run(Context&) {
 asio::awaitable<Outcome> PhpList::run(Context& ctx) {
   auto home = ipc::pelto_home();
   if (!home) co_return Outcome{false, std::move(home.error())};
-  auto rows = co_await ctx.runtime().run_blocking([home = *home] { return os::php_list(home); });
+  auto rows =
+      co_await ctx.runtime().run_blocking([home = home->string()] { return os::php_list(home); });
   if (!rows) co_return Outcome{false, std::move(rows.error())};
   co_return Outcome{true, std::move(*rows)};
 }
@@ -78,8 +88,12 @@ Outcome opened(const std::expected<void, std::string>& result) {
 
 }  // namespace
 
-Outcome OpenUrl::run(Context&, std::string url) { return opened(os::open_url(url)); }
+Outcome OpenUrl::run(Context&, std::string url) {
+  return opened(os::open_url(url));
+}
 
-Outcome OpenPath::run(Context&, std::string path) { return opened(os::open_path(path)); }
+Outcome OpenPath::run(Context&, std::string path) {
+  return opened(os::open_path(path));
+}
 
 }  // namespace pelto::commands

@@ -12,14 +12,13 @@
 // `SiteActivity::run(ctx, paths)`, whose Outcome answers the call.
 
 #include <algorithm>
+#include <asio.hpp>
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
-
-#include <asio.hpp>
-#include <nlohmann/json.hpp>
 
 #include "commands/args.h"
 #include "commands/context.h"
@@ -74,11 +73,13 @@ struct Args {
     };
     const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
       return (read_one.template operator()<I>() && ...);
-    }(std::index_sequence_for<A...>{});
+    }
+    (std::index_sequence_for<A...>{});
     if (!ok) return std::unexpected(std::move(error));
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       return Values{std::move(*std::get<I>(slots))...};
-    }(std::index_sequence_for<A...>{});
+    }
+    (std::index_sequence_for<A...>{});
   }
 };
 
@@ -90,8 +91,8 @@ asio::awaitable<Outcome> run_task_body(Context& ctx, std::string_view command,
                                        const nlohmann::json& args) {
   auto values = ArgList::read(command, args);
   if (!values) co_return Outcome{false, std::move(values.error())};
-  co_return co_await std::apply(
-      [&](auto&&... v) { return Body::run(ctx, std::move(v)...); }, std::move(*values));
+  co_return co_await std::apply([&](auto&&... v) { return Body::run(ctx, std::move(v)...); },
+                                std::move(*values));
 }
 
 // A synchronous row: Body::run(Context&, values...) returns Outcome.

@@ -1,11 +1,11 @@
 // Every call is answered exactly once: by the command, when its body throws,
 // and when its task is dropped before it could answer.
 
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "call_helper.h"
 #include "commands/command_table.h"

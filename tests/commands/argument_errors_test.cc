@@ -3,11 +3,11 @@
 // socket does not exist, so any call that got as far as the daemon would
 // answer "daemon unreachable: …" instead.
 
-#include <cstdlib>
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "call_helper.h"
 #include "commands/invoke.h"
@@ -151,8 +151,8 @@ TEST_F(ArgumentErrors, BytePayloadIsRefusedByTheFirstArgument) {
 // Names are matched whole and byte for byte; the not-found answer repeats the
 // name as it was sent.
 TEST_F(ArgumentErrors, UnknownNamesAreNotRegistered) {
-  for (const char* name : {"List_sites", "list_sites ", "", "list", "plugin:app|version",
-                           "db_connections_", "open"}) {
+  for (const char* name :
+       {"List_sites", "list_sites ", "", "list", "plugin:app|version", "db_connections_", "open"}) {
     PendingCall pending;
     EXPECT_FALSE(invoke_handler(*ctx_, name, json::object(), pending.reply())) << name;
     EXPECT_FALSE(pending.answered());

@@ -1,15 +1,15 @@
 // Calls run side by side: answers come in the order they finish, and a call
 // that waits on the daemon holds no worker thread.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "call_helper.h"
 #include "commands/invoke.h"
@@ -55,7 +55,8 @@ TEST_F(Concurrency, AnswersComeInTheOrderTheyFinish) {
     order.push_back(outcome.text);
   };
   ASSERT_TRUE(invoke_handler(ctx, "dev_list", json::object(), record));
-  ASSERT_TRUE(wait_until([&] { return daemon_->requests().size() >= 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      wait_until([&] { return daemon_->requests().size() >= 1; }, std::chrono::seconds(10)));
   ASSERT_TRUE(invoke_handler(ctx, "dev_list", json::object(), record));
   ASSERT_TRUE(wait_until(
       [&] {

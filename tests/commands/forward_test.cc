@@ -2,13 +2,13 @@
 // daemon: the exact request line each sends, and the exact JSON the page
 // receives for the daemon's reply.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "call_helper.h"
 #include "commands/invoke.h"

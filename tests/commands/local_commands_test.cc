@@ -3,14 +3,13 @@
 // rows with their connection registry.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <string>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "call_helper.h"
 #include "commands/invoke.h"
@@ -85,7 +84,8 @@ TEST_F(LocalCommands, OpenersRefuseWhatTheOpenerWouldMisread) {
 }
 
 TEST_F(LocalCommands, LifecycleTalksToTheSocketDirectly) {
-  daemon_->set_scenario(R"({"commands":{},"default":{"reply":{"ok":true,"data":{"message":"x"}}}})");
+  daemon_->set_scenario(
+      R"({"commands":{},"default":{"reply":{"ok":true,"data":{"message":"x"}}}})");
   EXPECT_EQ(call(*ctx_, "daemon_running", json::object()).text, "true");
   EXPECT_EQ(call(*ctx_, "start_daemon", json::object()).text, R"("already running")");
   const std::size_t before = daemon_->requests().size();
@@ -126,12 +126,13 @@ TEST_F(LocalCommands, DatabaseRowsUseTheRegistryThatDbConnectionsBuilds) {
   EXPECT_EQ(infos[0]["key"], "app");
   EXPECT_EQ(infos[0]["engine"], "sqlite");
 
-  Outcome created = call(*ctx_, "db_query",
-                         json{{"key", "app"}, {"sql", "create table t(id integer primary key, b text)"}});
+  Outcome created =
+      call(*ctx_, "db_query",
+           json{{"key", "app"}, {"sql", "create table t(id integer primary key, b text)"}});
   ASSERT_TRUE(created.ok) << created.text;
   EXPECT_EQ(call(*ctx_, "db_tables", json{{"key", "app"}}).text, R"(["t"])");
-  Outcome inserted = call(*ctx_, "db_insert_row",
-                          json{{"key", "app"}, {"table", "t"}, {"values", {{"b", "x"}}}});
+  Outcome inserted =
+      call(*ctx_, "db_insert_row", json{{"key", "app"}, {"table", "t"}, {"values", {{"b", "x"}}}});
   EXPECT_EQ(inserted.text, "1");
   Outcome updated = call(*ctx_, "db_update_cell",
                          json{{"key", "app"},
@@ -140,14 +141,15 @@ TEST_F(LocalCommands, DatabaseRowsUseTheRegistryThatDbConnectionsBuilds) {
                               {"value", nullptr},
                               {"pk", {{"id", "1"}}}});
   EXPECT_EQ(updated.text, "1");
-  Outcome deleted = call(*ctx_, "db_delete_row",
-                         json{{"key", "app"}, {"table", "t"}, {"pk", {{"id", "1"}}}});
+  Outcome deleted =
+      call(*ctx_, "db_delete_row", json{{"key", "app"}, {"table", "t"}, {"pk", {{"id", "1"}}}});
   EXPECT_EQ(deleted.text, "1");
   EXPECT_EQ(call(*ctx_, "db_columns", json{{"key", "nope"}, {"table", "t"}}).text,
             "unknown connection nope");
 
   // A daemon that answers with another payload.
-  daemon_->set_scenario(R"({"commands":{"list_sites":{"reply":{"ok":true,"data":{"message":"x"}}}}})");
+  daemon_->set_scenario(
+      R"({"commands":{"list_sites":{"reply":{"ok":true,"data":{"message":"x"}}}}})");
   EXPECT_EQ(call(*ctx_, "db_connections", json::object()).text, "unexpected response");
 }
 

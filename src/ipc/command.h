@@ -3,7 +3,7 @@
 // The building blocks of the request table: a command is a wire name and a
 // list of typed fields, and one template writes every command.
 //
-//   using Link = Command<"link", Text<"path">, OptText<"name">>;
+//   using Link = Command<"link", fields::Text<"path">, fields::OptText<"name">>;
 //   Link link{"/Users/a/site", std::nullopt};
 //   link.get<"path">();                    // "/Users/a/site"
 //
@@ -36,7 +36,7 @@ struct FixedString {
 };
 
 // The wire types of request fields.
-enum class FieldType {
+enum class CommandFieldType {
   text,
   optional_text,
   boolean,
@@ -51,43 +51,48 @@ enum class FieldType {
   db_conn_spec,
 };
 
-struct FieldInfo {
+struct CommandFieldInfo {
   std::string_view name;
-  FieldType type;
-  friend bool operator==(const FieldInfo&, const FieldInfo&) = default;
+  CommandFieldType type;
+  friend bool operator==(const CommandFieldInfo&, const CommandFieldInfo&) = default;
 };
 
-template <FixedString Name, class T, FieldType Type>
-struct Field {
+template <FixedString Name, class T, CommandFieldType Type>
+struct CommandField {
   using type = T;
   static constexpr std::string_view name = Name.view();
-  static constexpr FieldType field_type = Type;
+  static constexpr CommandFieldType field_type = Type;
 };
 
+// The field kinds that the request table uses.
+namespace fields {
+
 template <FixedString N>
-using Text = Field<N, std::string, FieldType::text>;
+using Text = CommandField<N, std::string, CommandFieldType::text>;
 template <FixedString N>
-using OptText = Field<N, std::optional<std::string>, FieldType::optional_text>;
+using OptText = CommandField<N, std::optional<std::string>, CommandFieldType::optional_text>;
 template <FixedString N>
-using Bool = Field<N, bool, FieldType::boolean>;
+using Bool = CommandField<N, bool, CommandFieldType::boolean>;
 template <FixedString N>
-using OptBool = Field<N, std::optional<bool>, FieldType::optional_boolean>;
+using OptBool = CommandField<N, std::optional<bool>, CommandFieldType::optional_boolean>;
 template <FixedString N>
-using U16 = Field<N, std::uint16_t, FieldType::u16>;
+using U16 = CommandField<N, std::uint16_t, CommandFieldType::u16>;
 template <FixedString N>
-using U64 = Field<N, std::uint64_t, FieldType::u64>;
+using U64 = CommandField<N, std::uint64_t, CommandFieldType::u64>;
 template <FixedString N>
-using OptU64 = Field<N, std::optional<std::uint64_t>, FieldType::optional_u64>;
+using OptU64 = CommandField<N, std::optional<std::uint64_t>, CommandFieldType::optional_u64>;
 template <FixedString N>
-using Count = Field<N, std::uint64_t, FieldType::count>;
+using Count = CommandField<N, std::uint64_t, CommandFieldType::count>;
 template <FixedString N>
-using U128 = Field<N, json::uint128, FieldType::u128>;
+using U128 = CommandField<N, json::uint128, CommandFieldType::u128>;
 template <FixedString N>
-using Patch = Field<N, SettingsPatch, FieldType::settings_patch>;
+using Patch = CommandField<N, SettingsPatch, CommandFieldType::settings_patch>;
 template <FixedString N>
-using Action = Field<N, BranchAction, FieldType::branch_action>;
+using Action = CommandField<N, BranchAction, CommandFieldType::branch_action>;
 template <FixedString N>
-using Conn = Field<N, DbConnSpec, FieldType::db_conn_spec>;
+using Conn = CommandField<N, DbConnSpec, CommandFieldType::db_conn_spec>;
+
+}  // namespace fields
 
 // Writes one field as `"name":value`.
 void write_member(json::Writer& w, std::string_view name, const std::string& v);
@@ -106,8 +111,8 @@ template <FixedString Name, class... Fields>
 class Command {
  public:
   static constexpr std::string_view name = Name.view();
-  static constexpr std::array<FieldInfo, sizeof...(Fields)> fields{
-      FieldInfo{Fields::name, Fields::field_type}...};
+  static constexpr std::array<CommandFieldInfo, sizeof...(Fields)> fields{
+      CommandFieldInfo{Fields::name, Fields::field_type}...};
 
   // Not an aggregate on purpose: g++ 12 destroys aggregate temporaries twice
   // when they appear in a co_await expression, and commands are built there.

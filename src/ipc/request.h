@@ -108,6 +108,7 @@ namespace pelto::ipc {
 
 // One type per command: cmd::Link, cmd::ServiceSetPort, ...
 namespace cmd {
+using namespace pelto::ipc::fields;
 #define PELTO_DECLARE_COMMAND(Type, wire, ...) \
   using Type = Command<wire __VA_OPT__(, ) __VA_ARGS__>;
 PELTO_REQUEST_COMMANDS(PELTO_DECLARE_COMMAND)
@@ -167,7 +168,7 @@ class Request {
 // A command's wire name and fields, for every command in declaration order.
 struct CommandInfo {
   std::string_view name;
-  std::span<const FieldInfo> fields;
+  std::span<const CommandFieldInfo> fields;
 };
 std::span<const CommandInfo> request_commands();
 

@@ -96,31 +96,31 @@ constexpr std::string_view kExpected[] = {
     "restart_daemon",
 };
 
-std::string_view type_name(FieldType type) {
+std::string_view type_name(CommandFieldType type) {
   switch (type) {
-    case FieldType::text:
+    case CommandFieldType::text:
       return "text";
-    case FieldType::optional_text:
+    case CommandFieldType::optional_text:
       return "text?";
-    case FieldType::boolean:
+    case CommandFieldType::boolean:
       return "bool";
-    case FieldType::optional_boolean:
+    case CommandFieldType::optional_boolean:
       return "bool?";
-    case FieldType::u16:
+    case CommandFieldType::u16:
       return "u16";
-    case FieldType::u64:
+    case CommandFieldType::u64:
       return "u64";
-    case FieldType::optional_u64:
+    case CommandFieldType::optional_u64:
       return "u64?";
-    case FieldType::count:
+    case CommandFieldType::count:
       return "count";
-    case FieldType::u128:
+    case CommandFieldType::u128:
       return "u128";
-    case FieldType::settings_patch:
+    case CommandFieldType::settings_patch:
       return "patch";
-    case FieldType::branch_action:
+    case CommandFieldType::branch_action:
       return "action";
-    case FieldType::db_conn_spec:
+    case CommandFieldType::db_conn_spec:
       return "conn";
   }
   return "?";

@@ -18,10 +18,10 @@ asio::awaitable<Outcome> DbConnections::run(Context& ctx) {
   std::vector<SiteEntry> entries;
   entries.reserve(sites->size());
   for (const auto& site : *sites) entries.push_back(SiteEntry{site.name, site.path});
-  auto infos = co_await ctx.runtime().run_blocking(
-      [&registry = ctx.connections(), entries = std::move(entries)] {
-        return db_connections(registry, entries);
-      });
+  auto job = [&registry = ctx.connections(), entries = std::move(entries)] {
+    return db_connections(registry, entries);
+  };
+  auto infos = co_await ctx.runtime().run_blocking(std::move(job));
   if (!infos) co_return Outcome{false, std::move(infos.error())};
   co_return Outcome{true, std::move(*infos)};
 }

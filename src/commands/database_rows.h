@@ -17,10 +17,12 @@ template <auto Body>
 struct DatabaseCommand {
   template <class... Values>
   static asio::awaitable<Outcome> run(Context& ctx, Values... values) {
-    auto result = co_await ctx.runtime().run_blocking(
-        [&registry = ctx.connections(), ... values = std::move(values)] {
-          return Body(registry, values...);
-        });
+    // Named, not a temporary of the co_await expression: g++ 12 would destroy
+    // such a temporary twice.
+    auto job = [&registry = ctx.connections(), ... values = std::move(values)] {
+      return Body(registry, values...);
+    };
+    auto result = co_await ctx.runtime().run_blocking(std::move(job));
     if (!result) co_return Outcome{false, std::move(result.error())};
     if (!*result) co_return Outcome{false, std::move(result->error())};
     co_return Outcome{true, std::move(**result)};

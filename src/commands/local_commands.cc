@@ -66,15 +66,17 @@ asio::awaitable<Outcome> RestartDaemon::run(Context&) {
 asio::awaitable<Outcome> PhpList::run(Context& ctx) {
   auto home = ipc::pelto_home();
   if (!home) co_return Outcome{false, std::move(home.error())};
-  auto rows =
-      co_await ctx.runtime().run_blocking([home = home->string()] { return os::php_list(home); });
+  // Named, not a temporary of the co_await expression: g++ 12 would destroy
+  // such a temporary twice.
+  auto job = [home = home->string()] { return os::php_list(home); };
+  auto rows = co_await ctx.runtime().run_blocking(std::move(job));
   if (!rows) co_return Outcome{false, std::move(rows.error())};
   co_return Outcome{true, std::move(*rows)};
 }
 
 asio::awaitable<Outcome> SiteActivity::run(Context& ctx, std::vector<std::string> paths) {
-  auto activity = co_await ctx.runtime().run_blocking(
-      [paths = std::move(paths)] { return os::site_activity_job(paths); });
+  auto job = [paths = std::move(paths)] { return os::site_activity_job(paths); };
+  auto activity = co_await ctx.runtime().run_blocking(std::move(job));
   if (!activity) co_return Outcome{false, std::move(activity.error())};
   co_return Outcome{true, os::site_activity_json(*activity)};
 }

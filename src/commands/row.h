@@ -91,8 +91,12 @@ asio::awaitable<Outcome> run_task_body(Context& ctx, std::string_view command,
                                        const nlohmann::json& args) {
   auto values = ArgList::read(command, args);
   if (!values) co_return Outcome{false, std::move(values.error())};
-  co_return co_await std::apply([&](auto&&... v) { return Body::run(ctx, std::move(v)...); },
-                                std::move(*values));
+  // The body's awaitable is named rather than a temporary of the co_await
+  // expression, which g++ 12 may destroy twice.
+  auto start = [&](auto&&... v) { return Body::run(ctx, std::move(v)...); };
+  auto body = std::apply(start, std::move(*values));
+  Outcome outcome = co_await std::move(body);
+  co_return outcome;
 }
 
 // A synchronous row: Body::run(Context&, values...) returns Outcome.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "call_helper.h"
+#include "commands/answer.h"
 #include "commands/command_table.h"
 
 namespace pelto::commands {

@@ -17,6 +17,7 @@ namespace {
 
 using nlohmann::json;
 using testing::call;
+using testing::PendingCall;
 
 struct ArgumentCase {
   const char* command;
@@ -103,6 +104,10 @@ const ArgumentCase kCases[] = {
 };
 // clang-format on
 
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+  *os << c.command << " " << c.args;
+}
+
 class ArgumentErrors : public ::testing::TestWithParam<ArgumentCase> {
  protected:
   static void SetUpTestSuite() {
@@ -128,7 +133,11 @@ TEST_P(ArgumentErrors, RefusedWithTheInvalidArgumentsText) {
   EXPECT_EQ(outcome.text, c.error) << c.command << " " << c.args;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ArgumentErrors, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, ArgumentErrors, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.command) + "_" +
+                                  std::to_string(param_info.index);
+                         });
 
 // The shell may hand over a byte payload instead of an argument object;
 // every argument read refuses it, while a command without arguments never

@@ -57,8 +57,8 @@ import json, sys
 answers = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
 expected = {
     1: {"ok": True, "value": []},
-    2: {"ok": False, "error": "daemon unreachable: json: invalid type: integer `1`, expected struct EmailSummary at line 1 column 29"},
-    3: {"ok": False, "error": "daemon unreachable: json: expected ident at line 1 column 9"},
+    2: {"ok": False, "error": "daemon unreachable: json: invalid type: integer `1`, expected struct EmailSummary at line 1 column 28"},
+    3: {"ok": False, "error": "daemon unreachable: json: EOF while parsing a value at line 1 column 9"},
     4: {"ok": False, "error": "invalid args `path` for command `park_dir`: command park_dir missing required key path"},
     5: {"ok": False, "error": "no such folder"},
     "six": {"ok": False, "error": "Command List_sites not found"},

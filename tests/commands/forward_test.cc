@@ -170,6 +170,10 @@ const ForwardCase kForwardCases[] = {
 };
 // clang-format on
 
+void PrintTo(const ForwardCase& c, std::ostream* os) {
+  *os << c.command << " " << c.args;
+}
+
 class Forwarding : public DaemonSuite, public ::testing::WithParamInterface<ForwardCase> {};
 
 TEST_P(Forwarding, SendsOneRequestAndWritesThePageForm) {
@@ -181,7 +185,11 @@ TEST_P(Forwarding, SendsOneRequestAndWritesThePageForm) {
   EXPECT_EQ(requests, std::vector<std::string>{c.request});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Forwarding, ::testing::ValuesIn(kForwardCases));
+INSTANTIATE_TEST_SUITE_P(Table, Forwarding, ::testing::ValuesIn(kForwardCases),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.command) + "_" +
+                                  std::to_string(param_info.index);
+                         });
 
 // The data commands and the one payload each accepts; any other payload is
 // refused, even one that carries the same records.

@@ -131,18 +131,20 @@ TEST_F(LocalCommands, DatabaseRowsUseTheRegistryThatDbConnectionsBuilds) {
            json{{"key", "app"}, {"sql", "create table t(id integer primary key, b text)"}});
   ASSERT_TRUE(created.ok) << created.text;
   EXPECT_EQ(call(*ctx_, "db_tables", json{{"key", "app"}}).text, R"(["t"])");
-  Outcome inserted =
-      call(*ctx_, "db_insert_row", json{{"key", "app"}, {"table", "t"}, {"values", {{"b", "x"}}}});
+  Outcome inserted = call(
+      *ctx_, "db_insert_row",
+      json{{"key", "app"}, {"table", "t"}, {"values", json::array({json::array({"b", "x"})})}});
   EXPECT_EQ(inserted.text, "1");
   Outcome updated = call(*ctx_, "db_update_cell",
                          json{{"key", "app"},
                               {"table", "t"},
                               {"column", "b"},
                               {"value", nullptr},
-                              {"pk", {{"id", "1"}}}});
+                              {"pk", json::array({json::array({"id", "1"})})}});
   EXPECT_EQ(updated.text, "1");
   Outcome deleted =
-      call(*ctx_, "db_delete_row", json{{"key", "app"}, {"table", "t"}, {"pk", {{"id", "1"}}}});
+      call(*ctx_, "db_delete_row",
+           json{{"key", "app"}, {"table", "t"}, {"pk", json::array({json::array({"id", "1"})})}});
   EXPECT_EQ(deleted.text, "1");
   EXPECT_EQ(call(*ctx_, "db_columns", json{{"key", "nope"}, {"table", "t"}}).text,
             "unknown connection nope");

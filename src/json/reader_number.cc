@@ -19,9 +19,9 @@ unsigned digit(char c) {
   return static_cast<unsigned>(c - '0');
 }
 
-// Whether a number too large or too small for a double (whose text is
-// [start, end), digits, fraction and exponent) is large: the decimal exponent
-// of its first non-zero digit is positive.
+// Whether `text`, a number too large or too small for a double (digits,
+// fraction, exponent), is too large: its first non-zero digit stands for a
+// power of ten of at least zero.
 bool overflows(std::string_view text) {
   long first_nonzero = 0;
   bool found = false;

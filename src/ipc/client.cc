@@ -3,13 +3,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
 #include <asio.hpp>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
 
 #include "ipc/error_texts.h"
+#include "ipc/line_io.h"
 #include "json/utf8.h"
 
 namespace pelto::ipc {
@@ -58,41 +58,6 @@ std::expected<void, IpcError> check_peer(stream_protocol::socket& socket) {
   return {};
 }
 
-asio::awaitable<std::expected<void, IpcError>> write_all(stream_protocol::socket& socket,
-                                                         std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::error_code ec;
-    const std::size_t written = co_await socket.async_write_some(
-        asio::buffer(bytes.data(), bytes.size()), asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return std::unexpected(IpcError::io(ec));
-    if (written == 0) co_return std::unexpected(IpcError::io(std::string(text::kWriteZero)));
-    bytes.remove_prefix(written);
-  }
-  co_return std::expected<void, IpcError>{};
-}
-
-// Collects bytes up to and including the first line feed, or to the end of
-// the stream. A read error is returned as it is, whatever was collected.
-asio::awaitable<std::expected<std::string, std::error_code>> read_line(
-    stream_protocol::socket& socket) {
-  std::string line;
-  std::array<char, kReadChunk> chunk;
-  for (;;) {
-    std::error_code ec;
-    const std::size_t n = co_await socket.async_read_some(
-        asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == asio::error::eof) break;
-    if (ec) co_return std::unexpected(ec);
-    const std::string_view got(chunk.data(), n);
-    if (const auto lf = got.find('\n'); lf != std::string_view::npos) {
-      line.append(got.substr(0, lf + 1));
-      break;
-    }
-    line.append(got);
-  }
-  co_return line;
-}
-
 }  // namespace
 
 bool peer_allowed(uid_t peer, uid_t self) {
@@ -126,7 +91,7 @@ asio::awaitable<Result> ipc_request(const std::filesystem::path& socket_path,
     }
   }  // the request's bytes are released before the reply is awaited
 
-  auto line = co_await read_line(socket);
+  auto line = co_await read_line(socket, kReadChunk);
   if (!line) co_return std::unexpected(IpcError::io(line.error()));
   if (auto valid = json::validate_utf8(*line); !valid) {
     co_return std::unexpected(IpcError::io(valid.error().to_string()));

@@ -12,10 +12,11 @@
 // position of the first field without a default whose element is missing).
 // A collected record reads all its members before decoding any field.
 
-#include <bit>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -264,7 +265,8 @@ std::size_t field_index(std::string_view name) {
   return std::apply(
       [&](const auto&... field) {
         std::size_t index = 0;
-        ((field.name == name ? false : (++index, true)) && ...);
+        const bool none = ((field.name != name && (++index, true)) && ...);
+        static_cast<void>(none);
         return index;
       },
       RecordDef<T>::kFields);
@@ -286,7 +288,8 @@ template <class T>
 Result<void> read_field_at(Reader& r, T& out, std::size_t index) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     Result<void> result;
-    ((index == I ? (result = read_field<T, I>(r, out), true) : false) || ...);
+    const bool found = ((index == I && (result = read_field<T, I>(r, out), true)) || ...);
+    static_cast<void>(found);
     return result;
   }
   (std::make_index_sequence<field_count<T>()>{});
@@ -298,8 +301,13 @@ std::size_t first_missing(std::uint32_t seen) {
   return std::apply(
       [&](const auto&... field) {
         std::size_t index = 0;
-        ((field.absent == Absent::kRequired && !(seen & (1u << index)) ? false : (++index, true)) &&
-         ...);
+        auto given = [&](const auto& f) {
+          if (f.absent == Absent::kRequired && !(seen & (1u << index))) return false;
+          ++index;
+          return true;
+        };
+        const bool none = (given(field) && ...);
+        static_cast<void>(none);
         return index;
       },
       RecordDef<T>::kFields);
@@ -363,7 +371,8 @@ Result<void> read_array(Reader& r, T& out) {
           result = read_value<Kind>(r, out.*(f.member));
           return result.has_value();
         };
-        (element(field) && ...);
+        const bool all = (element(field) && ...);
+        static_cast<void>(all);
       },
       RecordDef<T>::kFields);
   if (!result) return result;
@@ -374,8 +383,8 @@ Result<void> read_array(Reader& r, T& out) {
 // Decodes the collected members of a record, in document order, after its
 // closing brace; failures are placed where the reader stands.
 template <class T>
-Result<void> decode_collected(
-    Reader& r, T& out, const std::vector<std::pair<std::size_t, std::string_view>>& members) {
+Result<void> decode_collected(Reader& r, T& out,
+                              std::span<const std::pair<std::size_t, std::string_view>> members) {
   std::uint32_t seen = 0;
   for (const auto& [index, raw] : members) {
     if (seen & (1u << index)) {
@@ -396,7 +405,10 @@ Result<void> decode_collected(
 template <class T>
 Result<void> read_collected(Reader& r, T& out) {
   if (auto d = r.descend(); !d) return std::unexpected(d.error());
-  std::vector<std::pair<std::size_t, std::string_view>> members;
+  // Of more members than fields, one repeats a field among the first
+  // field_count + 1, and decoding stops there: the rest need no keeping.
+  std::array<std::pair<std::size_t, std::string_view>, field_count<T>() + 1> members;
+  std::size_t kept = 0;
   bool first = true;
   for (;;) {
     auto key = r.next_key(first);
@@ -406,11 +418,11 @@ Result<void> read_collected(Reader& r, T& out) {
     if (auto colon = r.colon(); !colon) return colon;
     auto raw = r.capture_value();
     if (!raw) return std::unexpected(raw.error());
-    if (index < field_count<T>()) members.emplace_back(index, *raw);
+    if (index < field_count<T>() && kept < members.size()) members[kept++] = {index, *raw};
   }
   r.ascend();
   if (auto e = r.end_object(); !e) return e;
-  return decode_collected(r, out, members);
+  return decode_collected<T>(r, out, std::span(members.data(), kept));
 }
 
 template <class T>

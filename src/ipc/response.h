@@ -234,7 +234,9 @@ struct RecordDef<Response> {
       required("ok", &S::ok), optional("error", &S::error), optional("data", &S::data));
 };
 
-// Decodes one reply line (trailing white space already removed).
+// Decodes one reply line: valid UTF-8 with its trailing white space removed,
+// as the client hands it over. A failure carries the message and the
+// position (line 1, the byte column where it was found).
 std::expected<Response, json::Error> decode_response(std::string_view line);
 
 // The replay result as the page receives it: [status,duration_ms].

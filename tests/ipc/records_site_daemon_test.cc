@@ -36,6 +36,8 @@ constexpr std::string_view kDrivers =
     "expected one of `laravel`, `wordpress`, `php`, `static`, `proxy`";
 
 TEST(SiteRecordsTest, SiteStatus) {
+  std::string repeated;
+  for (int i = 0; i < 40; ++i) repeated += R"("secure":true,)";
   const Case cases[] = {
       {site(R"("secure":true,"kind":"parked","driver":"laravel")"),
        site_page(R"("driver":"laravel","php":"8.3","secure":true,"kind":"parked")")},
@@ -57,6 +59,8 @@ TEST(SiteRecordsTest, SiteStatus) {
        "missing field `hostname` at line 1 column 55"},
       {site(R"("secure":true,"kind":"parked","driver":"php","name":5)"),
        "duplicate field `name` at line 1 column 182"},
+      {site(repeated + R"("kind":"parked","driver":"php")"),
+       "duplicate field `secure` at line 1 column 719"},
       {site(R"("secure":"yes","kind" "parked","driver":"php")"),
        "expected `:` at line 1 column 151"},
       {site(R"("secure":"yes","kind":"parked","driver":"php")"),

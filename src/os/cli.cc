@@ -51,8 +51,8 @@ std::string find_cli_among(const std::vector<std::string>& candidates) {
 
 std::string find_cli() {
   const char* home = std::getenv("HOME");
-  return find_cli_among(
-      cli_candidates(own_executable_path(), home ? std::optional<std::string>(home) : std::nullopt));
+  return find_cli_among(cli_candidates(own_executable_path(),
+                                       home ? std::optional<std::string>(home) : std::nullopt));
 }
 
 }  // namespace pelto::os

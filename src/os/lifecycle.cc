@@ -3,6 +3,13 @@
 #include "os/spawn.h"
 #include "os/texts.h"
 
+// g++ 12 at -O2 wrongly reports asio's coroutine frame allocator as a
+// mismatched new/delete pair (its operator delete takes a size).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace pelto::os {
 
 std::string daemon_socket_path(std::string_view home) {
@@ -12,8 +19,7 @@ std::string daemon_socket_path(std::string_view home) {
   return path;
 }
 
-asio::awaitable<bool> wait_for_daemon(const DaemonControl& control, std::string home,
-                                      WaitLoop loop) {
+asio::awaitable<bool> wait_for_daemon(DaemonControl control, std::string home, WaitLoop loop) {
   if (loop.pause_before.count() > 0) co_await control.pause(loop.pause_before);
   for (int test = 0; test < loop.tests; ++test) {
     if (co_await control.ping(daemon_socket_path(home))) co_return true;
@@ -67,3 +73,7 @@ asio::awaitable<LifecycleResult> restart_daemon(DaemonControl control) {
 }
 
 }  // namespace pelto::os
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

@@ -64,7 +64,6 @@ asio::awaitable<LifecycleResult> start_daemon(DaemonControl control);
 asio::awaitable<LifecycleResult> restart_daemon(DaemonControl control);
 
 // The polling loop; true as soon as one liveness test succeeds.
-asio::awaitable<bool> wait_for_daemon(const DaemonControl& control, std::string home,
-                                      WaitLoop loop);
+asio::awaitable<bool> wait_for_daemon(DaemonControl control, std::string home, WaitLoop loop);
 
 }  // namespace pelto::os

@@ -20,7 +20,11 @@ inline constexpr std::string_view kOpenerProgram = "xdg-open";
 // as an option) is refused and nothing is started.
 std::expected<void, std::string> run_open(std::string_view target);
 
-inline std::expected<void, std::string> open_url(std::string_view url) { return run_open(url); }
-inline std::expected<void, std::string> open_path(std::string_view path) { return run_open(path); }
+inline std::expected<void, std::string> open_url(std::string_view url) {
+  return run_open(url);
+}
+inline std::expected<void, std::string> open_path(std::string_view path) {
+  return run_open(path);
+}
 
 }  // namespace pelto::os

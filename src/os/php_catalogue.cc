@@ -94,9 +94,13 @@ constexpr std::array<CapabilityProbe, 7> kProbes{{
 
 }  // namespace
 
-std::span<const ExtensionEntry> extension_catalogue() { return kCatalogue; }
+std::span<const ExtensionEntry> extension_catalogue() {
+  return kCatalogue;
+}
 
-std::span<const CapabilityProbe> capability_probes() { return kProbes; }
+std::span<const CapabilityProbe> capability_probes() {
+  return kProbes;
+}
 
 std::vector<ExtensionEntry> extensions_of_tier(std::span<const ExtensionEntry> entries,
                                                ExtensionTier tier) {

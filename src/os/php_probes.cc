@@ -38,14 +38,15 @@ std::optional<std::string> run_php(const std::string& php, std::vector<std::stri
                                    std::chrono::milliseconds timeout) {
   auto captured = capture_output(php, args, timeout);
   if (!captured) return std::nullopt;
-  return utf8_lossy(captured->out);
+  return std::move(captured->out);
 }
 
 }  // namespace
 
 std::vector<std::string> parse_module_listing(std::string_view output) {
+  const std::string text = utf8_lossy(output);
   std::vector<std::string> modules;
-  for (std::string_view line : split_lines(output)) {
+  for (std::string_view line : split_lines(text)) {
     line = trim_whitespace(line);
     if (line.empty() || line.starts_with('[')) continue;
     modules.push_back(normalise_module(line));
@@ -58,8 +59,9 @@ std::vector<std::string> parse_module_listing(std::string_view output) {
 std::vector<CapabilityProbe> kept_probes(const std::vector<ExtensionEntry>& present) {
   std::vector<CapabilityProbe> kept;
   for (const auto& probe : capability_probes()) {
-    const bool has = std::any_of(present.begin(), present.end(),
-                                 [&](const ExtensionEntry& e) { return e.name == probe.extension; });
+    const bool has = std::any_of(present.begin(), present.end(), [&](const ExtensionEntry& e) {
+      return e.name == probe.extension;
+    });
     if (has) kept.push_back(probe);
   }
   return kept;
@@ -77,8 +79,9 @@ std::string probe_script(const std::vector<CapabilityProbe>& probes) {
 }
 
 std::map<std::uint64_t, bool> parse_probe_verdicts(std::string_view output) {
+  const std::string text = utf8_lossy(output);
   std::map<std::uint64_t, bool> verdicts;
-  for (std::string_view line : split_lines(output)) {
+  for (std::string_view line : split_lines(text)) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const auto number = parse_u64(trim_whitespace(line.substr(0, colon)));

@@ -22,7 +22,8 @@ struct ExtensionCheck {
   std::vector<CapabilityProbe> failing;  // probe order
 };
 
-// The module names of a `php -m` listing: section headings and blank lines
+// The module names of a `php -m` listing (bytes; ill-formed UTF-8 is read as
+// U+FFFD): section headings and blank lines
 // dropped, "ext-" prefixes removed, ASCII lower-cased, "zend opcache" read as
 // "opcache"; sorted byte-wise, without duplicates.
 std::vector<std::string> parse_module_listing(std::string_view output);
@@ -33,7 +34,7 @@ std::vector<CapabilityProbe> kept_probes(const std::vector<ExtensionEntry>& pres
 // The PHP script that prints "<i>:1" or "<i>:0" for each probe, numbered from 0.
 std::string probe_script(const std::vector<CapabilityProbe>& probes);
 
-// Verdicts read from the probe script's output, by probe number; unreadable
+// Verdicts read from the probe script's output (bytes), by probe number; unreadable
 // lines are skipped, a later line for a number replaces an earlier one.
 std::map<std::uint64_t, bool> parse_probe_verdicts(std::string_view output);
 

@@ -17,6 +17,8 @@ struct PhpBuild {
   std::optional<std::string> cli_binary;
   std::optional<std::string> variant;
   bool user_registered = false;
+
+  friend bool operator==(const PhpBuild&, const PhpBuild&) = default;
 };
 
 // Builds by name, in byte-wise name order.

@@ -18,7 +18,8 @@ constexpr std::string_view kStringClose = "</string>";
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   std::string out;
   std::size_t pos = 0;
-  for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+  for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos;
+       pos = hit + from.size()) {
     out.append(text, pos, hit - pos);
     out.append(to);
   }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "os/texts.h"
@@ -76,8 +77,8 @@ int connect_stream(FileActions& actions, int target, Stdio mode, FdSet& fds, std
       int ends[2];
       if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
       const bool child_reads = target == 0;
-      fds.fds[slot] = child_reads ? ends[0] : ends[1];          // child's end
-      fds.fds[slot + 1] = child_reads ? ends[1] : ends[0];      // parent's end
+      fds.fds[slot] = child_reads ? ends[0] : ends[1];      // child's end
+      fds.fds[slot + 1] = child_reads ? ends[1] : ends[0];  // parent's end
       return ::posix_spawn_file_actions_adddup2(actions.get(), fds.fds[slot], target);
     }
   }
@@ -109,8 +110,8 @@ std::expected<SpawnedProcess, SpawnError> spawn_process(const SpawnRequest& requ
   FdSet fds;  // slots: 0/1 stdin child/parent, 2/3 stdout, 4/5 stderr
   const Stdio modes[3] = {request.stdin_mode, request.stdout_mode, request.stderr_mode};
   for (int target = 0; target < 3; ++target) {
-    const int rc = connect_stream(actions, target, modes[target], fds,
-                                  static_cast<std::size_t>(target) * 2);
+    const int rc =
+        connect_stream(actions, target, modes[target], fds, static_cast<std::size_t>(target) * 2);
     if (rc != 0) return std::unexpected(SpawnError{rc});
   }
   // Nothing but the three standard streams reaches the child.
@@ -146,11 +147,15 @@ std::expected<SpawnedProcess, SpawnError> spawn_process(const SpawnRequest& requ
 }
 
 void reap_in_background(pid_t pid) {
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the child is collected when this process ends.
+  }
 }
 
 }  // namespace pelto::os

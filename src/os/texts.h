@@ -26,6 +26,7 @@ inline constexpr std::string_view kPhpModulesUnreadable = "could not read `php -
 
 // Opener.
 inline constexpr std::string_view kNulByte = "nul byte found in provided data";
-inline constexpr std::string_view kLeadingDash = "refusing to open an argument that starts with '-'";
+inline constexpr std::string_view kLeadingDash =
+    "refusing to open an argument that starts with '-'";
 
 }  // namespace pelto::os::texts

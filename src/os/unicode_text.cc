@@ -53,7 +53,9 @@ std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t& bad)
 
 // The code point of the well-formed sequence of `len` bytes at `p`.
 char32_t decode(const char* p, std::size_t len) {
-  const auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<std::uint8_t>(p[k])); };
+  const auto b = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<std::uint8_t>(p[k]));
+  };
   switch (len) {
     case 1:
       return b(0);
@@ -68,8 +70,8 @@ char32_t decode(const char* p, std::size_t len) {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 }  // namespace

@@ -7,11 +7,21 @@
 namespace pelto::zuvdb {
 namespace {
 
-// Calls `on_mysql(handle)` or `on_sqlite(file)` for the connection's engine.
+// Calls `on_mysql(handle)` or `on_sqlite(file)` for the connection's engine;
+// an engine added to EngineHandle fails to compile here until it is handled.
 template <typename OnMysql, typename OnSqlite>
 auto by_engine(const Connection& connection, OnMysql on_mysql, OnSqlite on_sqlite) {
-  if (const auto* mysql = std::get_if<MysqlHandle>(&connection.handle())) return on_mysql(*mysql);
-  return on_sqlite(std::get<SqliteHandle>(connection.handle()).file);
+  return std::visit(
+      [&](const auto& handle) {
+        using H = std::decay_t<decltype(handle)>;
+        if constexpr (std::is_same_v<H, MysqlHandle>) {
+          return on_mysql(handle);
+        } else {
+          static_assert(std::is_same_v<H, SqliteHandle>);
+          return on_sqlite(handle.file);
+        }
+      },
+      connection.handle());
 }
 
 }  // namespace

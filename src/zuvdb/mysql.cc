@@ -38,6 +38,10 @@ MysqlHandle::~MysqlHandle() = default;
 
 namespace {
 
+// What tells one server from another on this machine; the socket first.
+constexpr std::string_view kServerIdentity =
+    "SELECT @@socket, @@port, @@hostname, @@datadir, @@version";
+
 // Authentication plugins that never send the password in clear text.
 constexpr const char* kAllowedAuthPlugins =
     "mysql_native_password,caching_sha2_password,sha256_password,client_ed25519,"
@@ -305,13 +309,19 @@ std::expected<MysqlHandle, std::string> mysql_connect(const ConnectionConfig& co
   auto tcp = open_client(config, "");
   if (!tcp) return std::unexpected(tcp.error());
   if (is_loopback_host(config.host)) {
-    // Ask the server for its own socket and move there when it answers.
-    auto socket = fetch_all(tcp->get(), "SELECT @@socket");
-    if (socket && socket->rows.size() == 1 && socket->rows[0].size() == 1) {
-      const auto path = as_text(socket->rows[0][0]);
+    // Ask the server for its own socket and move there when it answers. The
+    // socket path is the server's own view: for a server in a container it
+    // may name another server's socket on this machine, so the move is kept
+    // only when the socket leads to the same server.
+    auto identity = fetch_all(tcp->get(), kServerIdentity);
+    if (identity && identity->rows.size() == 1 && !identity->rows[0].empty()) {
+      const auto path = as_text(identity->rows[0][0]);
       if (path && !path->empty()) {
         if (auto local = open_client(config, *path)) {
-          return MysqlHandle(std::make_unique<MysqlSession>(local->release(), true));
+          auto there = fetch_all(local->get(), kServerIdentity);
+          if (there && there->rows == identity->rows) {
+            return MysqlHandle(std::make_unique<MysqlSession>(local->release(), true));
+          }
         }
       }
     }

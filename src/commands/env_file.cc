@@ -1,0 +1,171 @@
+#include "commands/env_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "zuvdb/text.h"
+
+namespace pelto::commands {
+namespace {
+
+struct EngineName {
+  std::string_view spelling;  // DB_CONNECTION, lower-cased
+  std::string_view engine;    // as stored
+  std::uint16_t default_port;
+};
+
+constexpr std::array<EngineName, 7> kEngines = {{
+    {"mysql", "mysql", 3306},
+    {"mariadb", "mysql", 3306},
+    {"pgsql", "postgres", 5432},
+    {"postgres", "postgres", 5432},
+    {"postgresql", "postgres", 5432},
+    {"clickhouse", "clickhouse", 8123},
+    {"sqlite", "sqlite", 0},
+}};
+
+constexpr std::string_view kDefaultClickhouseUser = "default";
+constexpr std::string_view kDefaultSqliteFile = "database/database.sqlite";
+constexpr std::string_view kDefaultHost = "127.0.0.1";
+
+// Lower-cases as Unicode does for the texts that can match an engine name:
+// the only non-ASCII character whose lower case is ASCII is the Kelvin sign.
+std::string lower_engine_name(std::string_view text) {
+  std::string lowered = zuvdb::ascii_lower(text);
+  constexpr std::string_view kKelvin = "\xE2\x84\xAA";
+  for (std::size_t at = lowered.find(kKelvin); at != std::string::npos;
+       at = lowered.find(kKelvin, at + 1)) {
+    lowered.replace(at, kKelvin.size(), "k");
+  }
+  return lowered;
+}
+
+std::string join(std::string_view directory, std::string_view name) {
+  std::string out(directory);
+  if (!out.empty() && !out.ends_with('/')) out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+const std::string* find(const EnvMap& env, const std::string& key) {
+  const auto it = env.find(key);
+  return it == env.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+EnvMap parse_env_text(std::string_view text) {
+  EnvMap env;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    line = zuvdb::trim_space(line);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = zuvdb::trim_space(line.substr(0, eq));
+    std::string_view value = zuvdb::trim_space(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    env[std::string(key)] = std::string(value);
+  }
+  return env;
+}
+
+EnvMap read_env_file(std::string_view site_path) {
+  const std::string path = join(site_path, ".env");
+  if (path.find('\0') != std::string::npos) return {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  std::array<char, 65536> buffer{};
+  bool failed = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (failed || !zuvdb::is_valid_utf8(text)) return {};
+  return parse_env_text(text);
+}
+
+std::string folder_name(std::string_view path) {
+  std::string_view last;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (!part.empty() && part != ".") last = part;
+  }
+  if (last == "..") return {};
+  return std::string(last);
+}
+
+std::optional<std::uint16_t> parse_port(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > 65535) return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+std::optional<zuvdb::ConnectionConfig> config_from_env(const EnvMap& env,
+                                                       std::string_view site_path) {
+  const std::string* connection = find(env, "DB_CONNECTION");
+  if (connection == nullptr) return std::nullopt;
+  const std::string lowered = lower_engine_name(*connection);
+  const EngineName* engine = nullptr;
+  for (const auto& candidate : kEngines) {
+    if (candidate.spelling == lowered) engine = &candidate;
+  }
+  if (engine == nullptr) return std::nullopt;
+
+  zuvdb::ConnectionConfig config;
+  config.engine = engine->engine;
+  config.name = folder_name(site_path);
+  const std::string* database = find(env, "DB_DATABASE");
+  if (config.engine == "sqlite") {
+    if (database == nullptr || database->empty()) {
+      config.file = join(site_path, kDefaultSqliteFile);
+    } else if (database->starts_with('/')) {
+      config.file = *database;
+    } else {
+      config.file = join(site_path, *database);
+    }
+    return config;
+  }
+  const std::string* host = find(env, "DB_HOST");
+  config.host = host != nullptr ? *host : std::string(kDefaultHost);
+  const std::string* port = find(env, "DB_PORT");
+  config.port = (port != nullptr ? parse_port(*port) : std::nullopt).value_or(engine->default_port);
+  config.database = database != nullptr ? *database : "";
+  const std::string* user = find(env, "DB_USERNAME");
+  if (user != nullptr) {
+    config.user = *user;
+  } else if (config.engine == "clickhouse") {
+    config.user = kDefaultClickhouseUser;
+  }
+  const std::string* password = find(env, "DB_PASSWORD");
+  config.password = password != nullptr ? *password : "";
+  return config;
+}
+
+}  // namespace pelto::commands

@@ -1,0 +1,44 @@
+#pragma once
+
+// One request and one reply over a fresh connection to the daemon's socket.
+// Every function here is a coroutine: while it waits on the daemon it holds
+// no thread. There is no time-out: a daemon that never answers leaves the
+// call waiting, and destroying the waiting coroutine closes its connection.
+//
+//   auto response = co_await ipc_request(daemon_socket_path(*home), request);
+
+#include <sys/types.h>
+
+#include <asio/awaitable.hpp>
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "ipc/ipc_error.h"
+#include "ipc/request.h"
+#include "ipc/response.h"
+
+namespace pelto::ipc {
+
+// The longest socket path accepted, in bytes.
+inline constexpr std::size_t kMaxSocketPath = 103;
+// The reply is read in chunks of this size.
+inline constexpr std::size_t kReadChunk = 8192;
+
+// Connects to `socket`, checks that the peer runs as this user or as root,
+// writes the request as one line, reads one line back (up to the first line
+// feed or the end of the stream) and decodes it as a Response.
+asio::awaitable<std::expected<Response, IpcError>> ipc_request(const std::filesystem::path& socket,
+                                                               const Request& request);
+
+// True when a connection to `socket` can be opened; nothing is sent.
+asio::awaitable<bool> daemon_ping(const std::filesystem::path& socket);
+
+// The request as sent: compact JSON and one line feed.
+std::string request_line(const Request& request);
+
+// Whether a daemon running as user `peer` may serve a client running as `self`.
+bool peer_allowed(uid_t peer, uid_t self);
+
+}  // namespace pelto::ipc

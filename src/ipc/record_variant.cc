@@ -1,0 +1,46 @@
+#include "ipc/record_variant.h"
+
+#include <string>
+
+#include "ipc/record_messages.h"
+
+namespace pelto::ipc {
+
+json::Result<std::size_t> lookup_variant(json::Reader& r, std::string_view text,
+                                         std::span<const std::string_view> names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == text) return i;
+  }
+  return std::unexpected(r.error_here(msg::unknown_variant(text, names)));
+}
+
+json::Result<std::size_t> read_variant_key(json::Reader& r,
+                                           std::span<const std::string_view> names) {
+  const int c = r.peek();
+  if (c == json::Reader::kEnd) {
+    return std::unexpected(r.error_at_peek(json::msg::kEofWhileParsingObject));
+  }
+  if (c == '}') return std::unexpected(r.error_at_peek(json::msg::kExpectedValue));
+  if (c != '"') return std::unexpected(r.error_at_peek(json::msg::kKeyMustBeAString));
+  auto key = r.read_string();
+  if (!key) return std::unexpected(key.error());
+  auto index = lookup_variant(r, *key, names);
+  if (!index) return index;
+  if (auto colon = r.colon(); !colon) return std::unexpected(colon.error());
+  return index;
+}
+
+json::Result<void> close_variant_object(json::Reader& r) {
+  r.ascend();
+  const int c = r.peek();
+  if (c == '}') {
+    r.advance();
+    return {};
+  }
+  if (c == json::Reader::kEnd) {
+    return std::unexpected(r.error_here(json::msg::kEofWhileParsingObject));
+  }
+  return std::unexpected(r.error_here(json::msg::kExpectedValue));
+}
+
+}  // namespace pelto::ipc

@@ -1,0 +1,30 @@
+#pragma once
+
+// How a value that was found is named in "invalid type: {found}, expected …"
+// and "invalid value: {found}, expected …" messages.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pelto::json::found {
+
+inline constexpr std::string_view kNull = "null";
+inline constexpr std::string_view kSequence = "sequence";
+inline constexpr std::string_view kMap = "map";
+
+// boolean `true` / boolean `false`
+std::string boolean(bool value);
+// integer `5`, integer `-1`
+std::string unsigned_integer(std::uint64_t value);
+std::string signed_integer(std::int64_t value);
+// floating point `1.5`: the shortest text that reads back as the same double,
+// in decimal notation ("100000.0", "0.001") for exponents up to 16 and down to
+// -5, else with an exponent ("1e300", "1.8446744073709552e19").
+std::string floating_point(double value);
+// string "abc": the text in double quotes, with backslash escapes for the quotation
+// mark, the backslash, \t \r \n, \0 and \u{…} for other control characters and
+// invisible format characters.
+std::string string(std::string_view text);
+
+}  // namespace pelto::json::found

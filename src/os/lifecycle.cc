@@ -1,0 +1,79 @@
+#include "os/lifecycle.h"
+
+#include "os/spawn.h"
+#include "os/texts.h"
+
+// g++ 12 at -O2 wrongly reports asio's coroutine frame allocator as a
+// mismatched new/delete pair (its operator delete takes a size).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace pelto::os {
+
+std::string daemon_socket_path(std::string_view home) {
+  std::string path(home);
+  if (!path.empty() && !path.ends_with('/')) path.push_back('/');
+  path.append("run/peltod.sock");
+  return path;
+}
+
+asio::awaitable<bool> wait_for_daemon(DaemonControl control, std::string home, WaitLoop loop) {
+  if (loop.pause_before.count() > 0) co_await control.pause(loop.pause_before);
+  for (int test = 0; test < loop.tests; ++test) {
+    if (co_await control.ping(daemon_socket_path(home))) co_return true;
+    co_await control.pause(loop.pause_after_failure);
+  }
+  co_return false;
+}
+
+asio::awaitable<bool> daemon_running(DaemonControl control) {
+  const auto home = control.home();
+  if (!home) co_return false;
+  co_return co_await control.ping(daemon_socket_path(*home));
+}
+
+asio::awaitable<LifecycleResult> start_daemon(DaemonControl control) {
+  const auto home = control.home();
+  if (!home) co_return std::unexpected(home.error());
+  if (co_await control.ping(daemon_socket_path(*home)))
+    co_return std::string(texts::kAlreadyRunning);
+
+  if (service_installed(*home, control.plist_path)) {
+    // The service starts the daemon; only watch the socket.
+    if (co_await wait_for_daemon(control, *home, kServiceWait))
+      co_return std::string(texts::kDaemonIsBack);
+    co_return std::unexpected(std::string(texts::kServiceWaitFailed));
+  }
+
+  SpawnRequest request;
+  request.program = control.locate_cli();
+  request.args = {"daemon"};
+  request.stdin_mode = request.stdout_mode = request.stderr_mode = Stdio::kNull;
+  request.new_session = true;  // the daemon outlives this process
+  const auto spawned = spawn_process(request);
+  if (!spawned)
+    co_return std::unexpected(std::string(texts::kSpawningDaemonPrefix) +
+                              spawn_error_text(spawned.error()));
+  reap_in_background(spawned->pid);
+
+  if (co_await wait_for_daemon(control, *home, kStartWait))
+    co_return std::string(texts::kDaemonStarted);
+  co_return std::unexpected(std::string(texts::kStartWaitFailed));
+}
+
+asio::awaitable<LifecycleResult> restart_daemon(DaemonControl control) {
+  const auto home = control.home();
+  if (!home) co_return std::unexpected(home.error());
+  co_await control.request_restart(daemon_socket_path(*home));
+  if (co_await wait_for_daemon(control, *home, kRestartWait))
+    co_return std::string(texts::kDaemonRestarted);
+  co_return std::unexpected(std::string(texts::kRestartWaitFailed));
+}
+
+}  // namespace pelto::os
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

@@ -1,0 +1,32 @@
+#pragma once
+
+// Every text of this module that reaches the user, in one place.
+
+#include <string_view>
+
+namespace pelto::os::texts {
+
+// Daemon lifecycle.
+inline constexpr std::string_view kAlreadyRunning = "already running";
+inline constexpr std::string_view kDaemonIsBack = "daemon is back";
+inline constexpr std::string_view kServiceWaitFailed =
+    "the background service has not started the daemon in 30 seconds \xe2\x80\x94 run `sudo "
+    "launchctl kickstart -k system/com.sivro.pelto`, and `pelto doctor` for why";
+inline constexpr std::string_view kDaemonStarted = "daemon started";
+inline constexpr std::string_view kStartWaitFailed = "daemon did not start in time";
+inline constexpr std::string_view kDaemonRestarted = "daemon restarted";
+inline constexpr std::string_view kRestartWaitFailed =
+    "daemon did not come back \xe2\x80\x94 is the background service installed? (sudo pelto "
+    "install)";
+// Followed by the operating system's error text.
+inline constexpr std::string_view kSpawningDaemonPrefix = "spawning daemon: ";
+
+// PHP build list.
+inline constexpr std::string_view kPhpModulesUnreadable = "could not read `php -m`";
+
+// Opener.
+inline constexpr std::string_view kNulByte = "nul byte found in provided data";
+inline constexpr std::string_view kLeadingDash =
+    "refusing to open an argument that starts with '-'";
+
+}  // namespace pelto::os::texts

@@ -1,0 +1,77 @@
+#pragma once
+
+// Every error text of the database library, word for word, in one place.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelto::zuvdb::errors {
+
+inline std::string_view piece_text(std::string_view text) {
+  return text;
+}
+
+// Concatenates the pieces (g++ 12 has no <format>).
+template <typename... Pieces>
+std::string cat(const Pieces&... pieces) {
+  std::string out;
+  (out.append(piece_text(pieces)), ...);
+  return out;
+}
+
+inline std::string unsupported_engine(std::string_view engine) {
+  return cat("Unsupported engine: ", engine);
+}
+inline std::string sqlite_file_not_found(std::string_view file) {
+  return cat("SQLite file not found: ", file);
+}
+inline std::string sqlite_cannot_open(std::string_view message, std::string_view path) {
+  return cat(message, ": ", path);
+}
+inline std::string wrong_parameter_count(int got, int needed) {
+  return cat("Wrong number of parameters passed to query. Got ", std::to_string(got), ", needed ",
+             std::to_string(needed));
+}
+inline constexpr std::string_view kExecuteReturnedResults =
+    "Execute returned results - did you mean to call query?";
+inline constexpr std::string_view kQueryReturnedNoRows = "Query returned no rows";
+inline std::string invalid_column_type(int index, std::string_view name, std::string_view type) {
+  return cat("Invalid column type ", type, " at index: ", std::to_string(index), ", name: ", name);
+}
+
+// The MySQL client's failures, in the three wrappers the page knows.
+inline std::string mysql_server_error(unsigned number, std::string_view state,
+                                      std::string_view message) {
+  return cat("MySqlError { ERROR ", std::to_string(number), " (", state, "): ", message, " }");
+}
+inline std::string mysql_io_error(std::string_view message) {
+  return cat("IoError { ", message, " }");
+}
+inline std::string mysql_driver_error(std::string_view message) {
+  return cat("DriverError { ", message, " }");
+}
+inline std::string mysql_unexpected_row(std::string_view statement) {
+  return cat("Couldn't convert a row of `", statement, "` to the expected values");
+}
+
+// Settings the client library would silently change, refused instead.
+inline constexpr std::string_view kMysqlEmptyHost = "Unknown server host '' (no host given)";
+inline std::string mysql_port_zero(std::string_view host) {
+  return cat("Can't connect to server on '", host, "' (port 0)");
+}
+inline constexpr std::string_view kMysqlNulByte = "connection settings hold a NUL byte";
+
+// Engines whose settings are recognised but whose client is not built in.
+inline std::string engine_not_available(std::string_view engine) {
+  return cat("The ", engine, " engine is not available in this build");
+}
+
+// Row writes.
+inline constexpr std::string_view kNoPrimaryKeyEdit =
+    "Table has no primary key \u2014 cannot edit safely";
+inline constexpr std::string_view kNoPrimaryKeyDelete =
+    "Table has no primary key \u2014 cannot delete safely";
+inline constexpr std::string_view kNoColumnsToInsert = "No columns to insert";
+
+}  // namespace pelto::zuvdb::errors

@@ -1,0 +1,44 @@
+#pragma once
+
+// The MySQL/MariaDB engine: one client connection per job.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zuvdb/catalog.h"
+#include "zuvdb/config.h"
+#include "zuvdb/connection.h"
+#include "zuvdb/query.h"
+
+namespace pelto::zuvdb {
+
+// The MySQL branch of `connect`. The first connection always goes over TCP to
+// `host`:`port`; for a loopback host it then moves to the server's own Unix
+// socket when the server names one and that connection succeeds.
+std::expected<MysqlHandle, std::string> mysql_connect(const ConnectionConfig& config);
+
+// True when the connection was moved to the server's Unix socket.
+bool mysql_uses_socket(const MysqlHandle& handle);
+
+std::expected<QueryResult, std::string> mysql_run(const MysqlHandle& handle, std::string_view sql,
+                                                  std::uint64_t max_rows, bool read_only,
+                                                  std::chrono::steady_clock::time_point start);
+
+std::expected<std::vector<std::string>, std::string> mysql_list_tables(const MysqlHandle& handle);
+std::expected<std::vector<ForeignKey>, std::string> mysql_list_foreign_keys(
+    const MysqlHandle& handle);
+std::expected<std::vector<ColumnInfo>, std::string> mysql_list_columns(const MysqlHandle& handle,
+                                                                       std::string_view table);
+std::expected<std::vector<IndexInfo>, std::string> mysql_list_indexes(const MysqlHandle& handle,
+                                                                      std::string_view table);
+std::expected<std::string, std::string> mysql_table_definition(const MysqlHandle& handle,
+                                                               std::string_view table);
+
+// "127.0.0.0/8", "::1" or "localhost".
+bool is_loopback_host(std::string_view host);
+
+}  // namespace pelto::zuvdb

@@ -1,0 +1,83 @@
+#include "zuvdb/query.h"
+
+#include <array>
+
+#include "json/writer.h"
+#include "zuvdb/mysql.h"
+#include "zuvdb/sqlite.h"
+#include "zuvdb/text.h"
+
+namespace pelto::zuvdb {
+
+std::string to_json(const QueryResult& r) {
+  std::string out;
+  json::Writer w(out);
+  w.begin_object().key("columns").begin_array();
+  for (const auto& c : r.columns) w.string(c);
+  w.end_array().key("rows").begin_array();
+  for (const auto& row : r.rows) {
+    w.begin_array();
+    for (const auto& v : row) {
+      if (v) {
+        w.string(*v);
+      } else {
+        w.null();
+      }
+    }
+    w.end_array();
+  }
+  w.end_array().key("rows_affected");
+  if (r.rows_affected) {
+    w.u64(*r.rows_affected);
+  } else {
+    w.null();
+  }
+  w.key("elapsed_ms").u64(r.elapsed_ms);
+  w.key("is_select").boolean(r.is_select);
+  w.key("truncated").boolean(r.truncated);
+  w.end_object();
+  return out;
+}
+
+bool is_read_only(std::string_view sql) {
+  // The prefixes are ASCII, and no non-ASCII character lower-cases to a text
+  // that could complete one of them (the Kelvin sign becomes "k", which none
+  // holds; the dotted capital I becomes "i" plus a combining dot, which breaks
+  // the match at the next letter). ASCII folding therefore decides exactly
+  // as full Unicode lower-casing would.
+  static constexpr std::array<std::string_view, 7> kPrefixes = {
+      "select", "show", "pragma", "explain", "describe", "desc ", "with"};
+  sql.remove_prefix(leading_space_bytes(sql));
+  for (std::string_view prefix : kPrefixes) {
+    if (sql.size() >= prefix.size() && ascii_lower(sql.substr(0, prefix.size())) == prefix) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < start) return 0;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+  return static_cast<std::uint64_t>(ms);
+}
+
+std::expected<QueryResult, std::string> run_query(const Connection& connection,
+                                                  std::string_view sql, std::uint64_t max_rows) {
+  const bool read_only = is_read_only(sql);
+  const auto start = std::chrono::steady_clock::now();
+  return std::visit(
+      [&](const auto& handle) -> std::expected<QueryResult, std::string> {
+        using H = std::decay_t<decltype(handle)>;
+        if constexpr (std::is_same_v<H, MysqlHandle>) {
+          return mysql_run(handle, sql, max_rows, read_only, start);
+        } else {
+          static_assert(std::is_same_v<H, SqliteHandle>);
+          return sqlite_run(handle.file, sql, max_rows, read_only, start);
+        }
+      },
+      connection.handle());
+}
+
+}  // namespace pelto::zuvdb

@@ -1,0 +1,309 @@
+#include "zuvdb/sqlite.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "zuvdb/errors.h"
+#include "zuvdb/quote.h"
+#include "zuvdb/text.h"
+
+namespace pelto::zuvdb {
+namespace {
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+std::string message_of(sqlite3* db) {
+  return sqlite3_errmsg(db);
+}
+
+// Prepares the first statement of `sql`; a text without any statement gives
+// a null statement.
+std::expected<Statement, std::string> prepare(sqlite3* db, std::string_view sql) {
+  if (sql.size() > static_cast<std::size_t>(INT_MAX))
+    return std::unexpected(sqlite3_errstr(SQLITE_TOOBIG));
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, &raw, nullptr);
+  Statement stmt(raw);
+  if (rc != SQLITE_OK) return std::unexpected(message_of(db));
+  return stmt;
+}
+
+// A value that reads as text: storage class TEXT holding valid UTF-8.
+std::optional<std::string> text_at(sqlite3_stmt* stmt, int column) {
+  if (column >= sqlite3_column_count(stmt)) return std::nullopt;
+  if (sqlite3_column_type(stmt, column) != SQLITE_TEXT) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+  std::string text(bytes == nullptr ? "" : std::string_view(bytes, size));
+  if (!is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+// A value that reads as an integer: storage class INTEGER.
+std::optional<std::int64_t> integer_at(sqlite3_stmt* stmt, int column) {
+  if (column >= sqlite3_column_count(stmt)) return std::nullopt;
+  if (sqlite3_column_type(stmt, column) != SQLITE_INTEGER) return std::nullopt;
+  return static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
+}
+
+std::optional<std::string> rendered(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_INTEGER:
+      return std::to_string(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+      return format_real(sqlite3_column_double(stmt, column));
+    case SQLITE_BLOB:
+      return "<" + std::to_string(sqlite3_column_bytes(stmt, column)) + " bytes>";
+    default: {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+      return repair_utf8(bytes == nullptr ? std::string_view() : std::string_view(bytes, size));
+    }
+  }
+}
+
+// Every row's value 0 as text, skipping rows where it is not text; a
+// stepping failure ends the list.
+std::expected<std::vector<std::string>, std::string> names_of(sqlite3* db, std::string_view sql) {
+  auto stmt = prepare(db, sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  std::vector<std::string> names;
+  while (*stmt && sqlite3_step(stmt->get()) == SQLITE_ROW) {
+    if (auto name = text_at(stmt->get(), 0)) names.push_back(std::move(*name));
+  }
+  return names;
+}
+
+std::expected<QueryResult, std::string> read_rows(sqlite3* db, sqlite3_stmt* stmt,
+                                                  std::uint64_t max_rows,
+                                                  std::chrono::steady_clock::time_point start) {
+  QueryResult result;
+  result.is_select = true;
+  const int count = sqlite3_column_count(stmt);
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    result.columns.push_back(repair_utf8(name == nullptr ? "" : name));
+  }
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return std::unexpected(message_of(db));
+    if (result.rows.size() == max_rows) {
+      result.truncated = true;
+      break;
+    }
+    Row row;
+    row.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) row.push_back(rendered(stmt, i));
+    result.rows.push_back(std::move(row));
+  }
+  result.elapsed_ms = elapsed_ms_since(start);
+  return result;
+}
+
+// A statement that changes data and also returns rows (RETURNING) makes its
+// change in its first step. Since the write path refuses statements that
+// yield rows, such a statement runs inside a transaction that is rolled back
+// when it does, so a refused statement leaves the data as it was.
+std::expected<QueryResult, std::string> execute(sqlite3* db, Statement stmt,
+                                                std::chrono::steady_clock::time_point start) {
+  if (!stmt) return std::unexpected(message_of(db));  // no statement in the text
+  const bool guarded =
+      sqlite3_column_count(stmt.get()) > 0 && sqlite3_stmt_readonly(stmt.get()) == 0;
+  if (guarded && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return std::unexpected(message_of(db));
+  }
+  const auto abandon = [&](std::string error) -> std::expected<QueryResult, std::string> {
+    stmt.reset();
+    if (guarded && sqlite3_get_autocommit(db) == 0) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return std::unexpected(std::move(error));
+  };
+  const int rc = sqlite3_step(stmt.get());
+  if (rc == SQLITE_ROW) return abandon(std::string(errors::kExecuteReturnedResults));
+  if (rc != SQLITE_DONE) return abandon(message_of(db));
+  const auto changes = static_cast<std::uint64_t>(sqlite3_changes64(db));
+  stmt.reset();
+  if (guarded && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return abandon(message_of(db));
+  }
+  QueryResult result;
+  result.rows_affected = changes;
+  result.elapsed_ms = elapsed_ms_since(start);
+  return result;
+}
+
+}  // namespace
+
+std::string format_real(double value) {
+  char buffer[400];  // the longest fixed form of a double is ~330 characters
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (ec != std::errc()) return std::to_string(value);
+  return std::string(buffer, end);
+}
+
+std::expected<SqliteDb, std::string> open_sqlite_file(const std::string& path) {
+  if (path.find('\0') != std::string::npos) {
+    return std::unexpected(errors::sqlite_cannot_open(sqlite3_errstr(SQLITE_CANTOPEN), path));
+  }
+  sqlite3* raw = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  SqliteDb db(raw);
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db.get(), 5000);
+  if (rc == SQLITE_OK) return db;
+  std::string message = db ? message_of(db.get()) : sqlite3_errstr(rc);
+  if ((rc & 0xff) == SQLITE_CANTOPEN) message = errors::sqlite_cannot_open(message, path);
+  return std::unexpected(std::move(message));
+}
+
+std::expected<SqliteHandle, std::string> sqlite_connect(const std::string& file) {
+  struct stat info {};
+  if (file.find('\0') != std::string::npos || ::stat(file.c_str(), &info) != 0) {
+    return std::unexpected(errors::sqlite_file_not_found(file));
+  }
+  auto db = open_sqlite_file(file);
+  if (!db) return std::unexpected(db.error());
+  return SqliteHandle{file};
+}
+
+std::expected<QueryResult, std::string> sqlite_run(const std::string& file, std::string_view sql,
+                                                   std::uint64_t max_rows, bool read_only,
+                                                   std::chrono::steady_clock::time_point start) {
+  auto db = open_sqlite_file(file);
+  if (!db) return std::unexpected(db.error());
+  auto stmt = prepare(db->get(), sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (*stmt) {
+    const int needed = sqlite3_bind_parameter_count(stmt->get());
+    if (needed != 0) return std::unexpected(errors::wrong_parameter_count(0, needed));
+  }
+  if (read_only) {
+    if (!*stmt) return std::unexpected(message_of(db->get()));
+    return read_rows(db->get(), stmt->get(), max_rows, start);
+  }
+  return execute(db->get(), std::move(*stmt), start);
+}
+
+std::expected<std::vector<std::string>, std::string> sqlite_list_tables(const std::string& file) {
+  auto db = open_sqlite_file(file);
+  if (!db) return std::unexpected(db.error());
+  return names_of(db->get(),
+                  "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                  "'sqlite_%' ORDER BY name");
+}
+
+std::expected<std::vector<ForeignKey>, std::string> sqlite_list_foreign_keys(
+    const std::string& file) {
+  auto db = open_sqlite_file(file);
+  if (!db) return std::unexpected(db.error());
+  auto tables = names_of(
+      db->get(), "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+  if (!tables) return std::unexpected(tables.error());
+  std::vector<ForeignKey> keys;
+  for (const auto& table : *tables) {
+    auto stmt = prepare(db->get(), "PRAGMA foreign_key_list(" + double_quoted(table) + ")");
+    if (!stmt || !*stmt) continue;
+    while (sqlite3_step(stmt->get()) == SQLITE_ROW) {
+      auto ref_table = text_at(stmt->get(), 2);
+      auto column = text_at(stmt->get(), 3);
+      if (!ref_table || !column) continue;
+      keys.push_back(
+          {table, std::move(*column), std::move(*ref_table), text_at(stmt->get(), 4).value_or("")});
+    }
+  }
+  return keys;
+}
+
+std::expected<std::vector<ColumnInfo>, std::string> sqlite_list_columns(const std::string& file,
+                                                                        std::string_view table) {
+  auto db = open_sqlite_file(file);
+  if (!db) return std::unexpected(db.error());
+  auto stmt = prepare(db->get(), "PRAGMA table_info(" + double_quoted(table) + ")");
+  if (!stmt) return std::unexpected(stmt.error());
+  std::vector<ColumnInfo> columns;
+  if (!*stmt) return columns;
+  if (const int n = sqlite3_bind_parameter_count(stmt->get()); n != 0) {
+    return std::unexpected(errors::wrong_parameter_count(0, n));
+  }
+  while (sqlite3_step(stmt->get()) == SQLITE_ROW) {
+    auto name = text_at(stmt->get(), 1);
+    if (!name) continue;
+    const auto not_null = integer_at(stmt->get(), 3);
+    const auto pk = integer_at(stmt->get(), 5);
+    columns.push_back({std::move(*name), text_at(stmt->get(), 2).value_or(""),
+                       !not_null || *not_null == 0, pk && *pk >= 1 ? "PRI" : ""});
+  }
+  return columns;
+}
+
+std::expected<std::vector<IndexInfo>, std::string> sqlite_list_indexes(const std::string& file,
+                                                                       std::string_view table) {
+  auto db = open_sqlite_file(file);
+  if (!db) return std::unexpected(db.error());
+  std::vector<IndexInfo> indexes;
+  {
+    auto list = prepare(db->get(), "PRAGMA index_list(" + double_quoted(table) + ")");
+    if (!list) return std::unexpected(list.error());
+    if (!*list) return indexes;
+    if (const int n = sqlite3_bind_parameter_count(list->get()); n != 0) {
+      return std::unexpected(errors::wrong_parameter_count(0, n));
+    }
+    while (sqlite3_step(list->get()) == SQLITE_ROW) {
+      auto name = text_at(list->get(), 1);
+      if (!name) continue;
+      const auto unique = integer_at(list->get(), 2);
+      indexes.push_back({std::move(*name), unique && *unique != 0, {}});
+    }
+  }
+  for (auto& index : indexes) {
+    auto info = prepare(db->get(), "PRAGMA index_info(" + double_quoted(index.name) + ")");
+    if (!info) return std::unexpected(info.error());
+    if (!*info) continue;
+    while (sqlite3_step(info->get()) == SQLITE_ROW) {
+      if (auto column = text_at(info->get(), 2)) index.columns.push_back(std::move(*column));
+    }
+  }
+  return indexes;
+}
+
+std::expected<std::string, std::string> sqlite_table_definition(const std::string& file,
+                                                                std::string_view table) {
+  auto db = open_sqlite_file(file);
+  if (!db) return std::unexpected(db.error());
+  auto stmt = prepare(db->get(), "SELECT sql FROM sqlite_master WHERE type='table' AND name = ?1");
+  if (!stmt) return std::unexpected(stmt.error());
+  if (sqlite3_bind_text64(stmt->get(), 1, table.data(), table.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8) != SQLITE_OK) {
+    return std::unexpected(message_of(db->get()));
+  }
+  const int rc = sqlite3_step(stmt->get());
+  if (rc == SQLITE_DONE) return std::unexpected(std::string(errors::kQueryReturnedNoRows));
+  if (rc != SQLITE_ROW) return std::unexpected(message_of(db->get()));
+  switch (sqlite3_column_type(stmt->get(), 0)) {
+    case SQLITE_TEXT:
+      return rendered(stmt->get(), 0).value_or("");
+    case SQLITE_NULL:
+      return std::unexpected(errors::invalid_column_type(0, "sql", "Null"));
+    case SQLITE_INTEGER:
+      return std::unexpected(errors::invalid_column_type(0, "sql", "Integer"));
+    case SQLITE_FLOAT:
+      return std::unexpected(errors::invalid_column_type(0, "sql", "Real"));
+    default:
+      return std::unexpected(errors::invalid_column_type(0, "sql", "Blob"));
+  }
+}
+
+}  // namespace pelto::zuvdb

@@ -1,0 +1,38 @@
+#pragma once
+
+// Row writes: one statement from a fixed template, every name through
+// quote_ident and every value through quote_literal, run with a row cap of 0.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zuvdb/connection.h"
+#include "zuvdb/quote.h"
+
+namespace pelto::zuvdb {
+
+// `engine` is the settings' engine name; it decides the quoting.
+// Each returns the affected-row count (0 when the engine reports none).
+std::expected<std::uint64_t, std::string> update_cell(
+    const Connection& connection, std::string_view engine, std::string_view table,
+    std::string_view column, const std::optional<std::string>& value, const PairList& pk);
+std::expected<std::uint64_t, std::string> delete_row(const Connection& connection,
+                                                     std::string_view engine,
+                                                     std::string_view table, const PairList& pk);
+std::expected<std::uint64_t, std::string> insert_row(const Connection& connection,
+                                                     std::string_view engine,
+                                                     std::string_view table,
+                                                     const PairList& values);
+
+// The statements the writes run.
+std::string update_statement(std::string_view engine, std::string_view table,
+                             std::string_view column, const std::optional<std::string>& value,
+                             const PairList& pk);
+std::string delete_statement(std::string_view engine, std::string_view table, const PairList& pk);
+std::string insert_statement(std::string_view engine, std::string_view table,
+                             const PairList& values);
+
+}  // namespace pelto::zuvdb

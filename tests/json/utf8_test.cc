@@ -1,0 +1,73 @@
+#include "json/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace pelto::json {
+namespace {
+
+std::string validation(std::string_view bytes) {
+  auto result = validate_utf8(bytes);
+  return result ? "ok" : result.error().to_string();
+}
+
+TEST(Utf8Test, ReportsTheFirstFaultLikeTheStandardValidator) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view bytes;
+    std::string_view outcome;
+  };
+  const Case cases[] = {
+      {"", "ok"},
+      {"plain ascii, longer than one word", "ok"},
+      {"\0\x7f"sv, "ok"},
+      {"\xc2\x80 \xdf\xbf \xe0\xa0\x80 \xef\xbf\xbf \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf", "ok"},
+      {"{\"ok\":true}\xff", "invalid utf-8 sequence of 1 bytes from index 11"},
+      {"abcdefg\x80", "invalid utf-8 sequence of 1 bytes from index 7"},
+      {"\xc0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},      // overlong NUL
+      {"\xc1\xbf", "invalid utf-8 sequence of 1 bytes from index 0"},      // overlong
+      {"\xe0\x9f\xbf", "invalid utf-8 sequence of 1 bytes from index 0"},  // overlong
+      {"\xf0\x8f\xbf\xbf", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"a\xed\xa0\x80", "invalid utf-8 sequence of 1 bytes from index 1"},     // U+D800
+      {"\xed\x9f\xbf", "ok"},                                                  // U+D7FF
+      {"\xf4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // > U+10FFFF
+      {"\xf5\x80\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xc2\x41", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xe2\x82\x41", "invalid utf-8 sequence of 2 bytes from index 0"},
+      {"xy\xf0\x9f\x98\x41", "invalid utf-8 sequence of 3 bytes from index 2"},
+      {"\xf0\x9f\x41\x80", "invalid utf-8 sequence of 2 bytes from index 0"},
+      {"ab\xc3", "incomplete utf-8 byte sequence from index 2"},
+      {"\xe2\x82", "incomplete utf-8 byte sequence from index 0"},
+      {"0123456789\xf0\x9f\x98", "incomplete utf-8 byte sequence from index 10"},
+      {"\xe0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xed", "incomplete utf-8 byte sequence from index 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(validation(c.bytes), c.outcome) << c.outcome;
+}
+
+TEST(Utf8Test, TrimsTrailingUnicodeWhiteSpaceOnly) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {" {\"ok\":true} \t\r\n", " {\"ok\":true}"},
+      {"x\x0b\x0c", "x"},
+      {"x\xc2\x85\xc2\xa0", "x"},                      // NEL, no-break space
+      {"x\xe1\x9a\x80\xe2\x80\x80\xe2\x80\x8a", "x"},  // U+1680, U+2000, U+200A
+      {"x\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaf", "x"},  // U+2028, U+2029, U+202F
+      {"x\xe2\x81\x9f\xe3\x80\x80 ", "x"},             // U+205F, U+3000
+      {"x\xe2\x80\x8b", "x\xe2\x80\x8b"},              // zero-width space is not white
+      {"\xc3\xa9", "\xc3\xa9"},
+      {"x\xf0\x9f\x98\x80 ", "x\xf0\x9f\x98\x80"},
+      {"a b", "a b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim_end_whitespace(c.in), c.out);
+}
+
+}  // namespace
+}  // namespace pelto::json

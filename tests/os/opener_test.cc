@@ -1,0 +1,74 @@
+#include "os/opener.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "os/fixtures.h"
+
+namespace pelto::os {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+// A stand-in opener first on PATH records each argument on a line of its own,
+// the count first.
+class OpenerTest : public ::testing::Test {
+ protected:
+  OpenerTest() {
+    testing::write_script(bin_ / std::string(kOpenerProgram),
+                          "#!/bin/sh\n"
+                          "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                              record_ + ".tmp'\nmv '" + record_ + ".tmp' '" + record_ + "'\n");
+  }
+  TempDir bin_;
+  std::string record_ = bin_ / "record";
+  ScopedEnv path_{"PATH", bin_.path() + ":/usr/bin:/bin"};
+};
+
+TEST_F(OpenerTest, StartsTheOpenerWithExactlyOneArgument) {
+  const char* targets[] = {
+      "https://example.test/a b?c=d&e=$HOME;`x`",
+      "/no/such/folder with spaces",
+      "",
+  };
+  for (const char* target : targets) {
+    std::filesystem::remove(record_);
+    EXPECT_TRUE(open_url(target).has_value()) << target;
+    EXPECT_EQ(testing::wait_for_file(record_, 5s), "1\n" + std::string(target) + "\n");
+  }
+  std::filesystem::remove(record_);
+  EXPECT_TRUE(open_path("/srv/site").has_value());
+  EXPECT_EQ(testing::wait_for_file(record_, 5s), "1\n/srv/site\n");
+}
+
+TEST_F(OpenerTest, RefusesOptionsAndNulBytes) {
+  struct Case {
+    std::string target;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"--help", "refusing to open an argument that starts with '-'"},
+      {"-", "refusing to open an argument that starts with '-'"},
+      {std::string("/a\0b", 4), "nul byte found in provided data"},
+      {std::string("-\0", 2), "nul byte found in provided data"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(open_url(c.target), std::unexpected(c.error));
+    EXPECT_EQ(open_path(c.target), std::unexpected(c.error));
+  }
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(std::filesystem::exists(record_));  // nothing was started
+}
+
+TEST_F(OpenerTest, ReportsAMissingOpener) {
+  TempDir empty;
+  ScopedEnv path("PATH", empty.path());
+  EXPECT_EQ(open_url("https://example.test"),
+            std::unexpected(std::string("No such file or directory (os error 2)")));
+}
+
+}  // namespace
+}  // namespace pelto::os

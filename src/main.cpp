@@ -3,17 +3,23 @@
 
 #include <cstdio>
 
+#include "commands/invoke.h"
 #include "shell/app.h"
 #include "shell/embedded_assets.h"
-#include "shell/messages.h"
 
 int main(int argc, char** argv) {
-  // The command layer is wired here; until it is, every name is unknown.
-  pelto::shell::CommandHandler handler = [](std::string_view, nlohmann::json, pelto::shell::Reply) {
-    return false;
+  pelto::commands::Context commands;
+  pelto::shell::CommandHandler handler = [&commands](std::string_view cmd, nlohmann::json args,
+                                                     pelto::shell::Reply reply) {
+    return pelto::commands::invoke_handler(
+        commands, cmd, std::move(args),
+        [reply = std::move(reply)](pelto::commands::Outcome outcome) {
+          reply(outcome.ok, std::move(outcome.text));
+        });
   };
   const int status = pelto::shell::app_main(argc, argv, pelto::shell::embedded_assets(), handler);
-  // Command tasks may still run on other threads: end without tearing them down.
+  // Command tasks may still run on the runtime's threads: end without tearing
+  // them down (nothing is saved on the way out).
   std::fflush(nullptr);
   _exit(status);
 }

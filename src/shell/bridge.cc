@@ -15,8 +15,6 @@
 namespace pelto::shell {
 namespace {
 
-constexpr std::string_view kNoAnswer = "the command ended without an answer";
-
 // One page call's answer channel. Copies of the Reply share it; the first
 // answer wins, from any thread, and is handed to WebKit on the main thread.
 class ReplySlot {

@@ -33,5 +33,6 @@ inline std::string invalid_args(std::string_view key, std::string_view cmd, std:
 }
 inline constexpr std::string_view kRefusedSender = "calls are accepted only from the Pelto page";
 inline constexpr std::string_view kRestartFailed = "could not restart Pelto: ";
+inline constexpr std::string_view kNoAnswer = "the command ended without an answer";
 
 }  // namespace pelto::shell

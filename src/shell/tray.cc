@@ -3,12 +3,10 @@
 #include <span>
 
 #include "shell/app_state.h"
+#include "shell/tray_icon.h"
 #include "shell/window_policy.h"
 
 namespace pelto::shell {
-
-std::span<const std::uint8_t> tray_icon_png();  // generated
-
 namespace {
 
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";

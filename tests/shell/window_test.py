@@ -240,6 +240,21 @@ def single_instance_and_close(env):
     try:
         win = display.find("Pelto")
         check("window shown at start", display.wait_viewable(win, True))
+        info = subprocess.run(["xwininfo", "-id", str(win)], capture_output=True, text=True).stdout
+        geometry = re.search(r"-geometry (\d+)x(\d+)\+(\d+)\+(\d+)", info)
+        screen = re.search(r"(\d+)x(\d+)", subprocess.run(
+            ["xwininfo", "-root"], capture_output=True, text=True).stdout.split("-geometry")[1])
+        if geometry and screen:
+            w, h, x, y = map(int, geometry.groups())
+            sw, sh = map(int, screen.groups())
+            check("window is 1100 x 720", (w, h) == (1100, 720), (w, h))
+            check("window is centred", (abs(x - (sw - w) // 2) <= 1, abs(y - (sh - h) // 2) <= 1) == (True, True),
+                  (x, y, sw, sh))
+        else:
+            check("window geometry", False, info)
+        hints = subprocess.run(["xprop", "-id", str(win), "WM_NORMAL_HINTS"], capture_output=True,
+                               text=True).stdout
+        check("window at least 820 x 520", "minimum size: 820 by 520" in hints, hints)
         display.request_close(win)
         check("close request hides the window", display.wait_viewable(win, False))
         time.sleep(0.5)

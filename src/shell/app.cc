@@ -1,0 +1,69 @@
+#include "shell/app.h"
+
+#include <cstring>
+#include <iostream>
+
+#include "shell/app_state.h"
+#include "shell/messages.h"
+#include "shell/relaunch.h"
+
+namespace pelto::shell {
+namespace {
+
+void on_startup(GApplication*, gpointer data) {
+  auto& state = *static_cast<AppState*>(data);
+  // The application lives on in the tray while its window is hidden.
+  g_application_hold(G_APPLICATION(state.app));
+  state.web_context = create_web_context(state);
+  state.view = create_web_view(state);
+  state.window = create_main_window(state);
+  state.tray = create_tray(state);
+}
+
+// The first start and every later start of a second instance show the window.
+void on_activate(GApplication*, gpointer data) {
+  show_main_window(*static_cast<AppState*>(data));
+}
+
+}  // namespace
+
+int app_main(int argc, char** argv, const AssetTable& assets, CommandHandler handler) {
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) automation = true;
+  }
+  prepare_relaunch(argc, argv);
+
+  auto context = build_context_on_thread(assets);
+  if (!context) {
+    std::cerr << context.error() << std::endl;
+    return 101;
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    std::cerr << kRunFailed << kNoDisplay << " \"" << (display != nullptr ? display : "") << "\""
+              << std::endl;
+    return 101;
+  }
+
+  AppState state;
+  state.context = *context;
+  state.handler = std::move(handler);
+  state.automation = automation;
+  // A test run under automation is its own instance; a normal start defers to
+  // the running one.
+  const auto flags = automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  state.app = gtk_application_new(std::string(state.context.identifier).c_str(), flags);
+  g_signal_connect(state.app, "startup", G_CALLBACK(on_startup), &state);
+  g_signal_connect(state.app, "activate", G_CALLBACK(on_activate), &state);
+
+  char* run_argv[] = {argv[0], nullptr};
+  const int rc = g_application_run(G_APPLICATION(state.app), 1, run_argv);
+  if (rc != 0) {
+    std::cerr << kRunFailed << "the application ended with status " << rc << std::endl;
+    return 101;
+  }
+  return state.exit_status;
+}
+
+}  // namespace pelto::shell

@@ -1,0 +1,33 @@
+#include "shell/call.h"
+
+#include "shell/messages.h"
+
+namespace pelto::shell {
+
+std::expected<PageCall, std::string> parse_call(std::string_view text) {
+  auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return std::unexpected(invalid_call("the message is not JSON"));
+  if (!doc.is_object()) return std::unexpected(invalid_call("the message is not an object"));
+  auto cmd = doc.find("cmd");
+  if (cmd == doc.end() || !cmd->is_string()) {
+    return std::unexpected(invalid_call("`cmd` is missing or not a string"));
+  }
+  PageCall call{cmd->get<std::string>(), nlohmann::json::object()};
+  if (auto args = doc.find("args"); args != doc.end()) call.args = std::move(*args);
+  return call;
+}
+
+std::string envelope_ok(std::string_view value_json) {
+  std::string out = R"({"ok":true,"value":)";
+  out.append(value_json.empty() ? "null" : value_json);
+  out.push_back('}');
+  return out;
+}
+
+std::string envelope_error(std::string_view text) {
+  const nlohmann::json error = std::string(text);
+  return R"({"ok":false,"error":)" +
+         error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+}
+
+}  // namespace pelto::shell

@@ -1,0 +1,38 @@
+// Every text of the shell that a user or the page can see.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelto::shell {
+
+inline constexpr std::string_view kRunFailed = "error while running Pelto GUI: ";
+inline constexpr std::string_view kThreadFailed = "unable to create thread with 8MiB stack: ";
+inline constexpr std::string_view kContextFailed =
+    "building the generated application context failed during creation";
+inline constexpr std::string_view kNoDisplay = "cannot open display";
+inline constexpr std::string_view kTraySetupFailed = "failed to set up the tray: ";
+
+inline constexpr std::string_view kTooltip = "Pelto";
+inline constexpr std::string_view kOpenItem = "Open Pelto";
+inline constexpr std::string_view kQuitItem = "Quit Pelto";
+
+// The page's calls.
+inline std::string command_not_found(std::string_view cmd) {
+  return "Command " + std::string(cmd) + " not found";
+}
+inline std::string command_not_allowed(std::string_view cmd) {
+  return "Command " + std::string(cmd) + " not allowed";
+}
+inline std::string invalid_call(std::string_view why) {
+  return "invalid call: " + std::string(why);
+}
+inline std::string invalid_args(std::string_view key, std::string_view cmd, std::string_view why) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(cmd) +
+         "`: " + std::string(why);
+}
+inline constexpr std::string_view kRefusedSender = "calls are accepted only from the Pelto page";
+inline constexpr std::string_view kRestartFailed = "could not restart Pelto: ";
+inline constexpr std::string_view kNoAnswer = "the command ended without an answer";
+
+}  // namespace pelto::shell

@@ -1,0 +1,50 @@
+// The shell's own calls, named plugin:<facility>|<command>, and their arguments.
+#pragma once
+
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace pelto::shell {
+
+enum class ShellCall {
+  kNone,  // not a shell call: the command handler gets it
+  kAppVersion,
+  kDialogOpen,
+  kDialogMessage,
+  kProcessRestart,
+  kNotAllowed,  // a shell call the page may not make
+};
+
+ShellCall classify_call(std::string_view cmd);
+
+struct OpenDialogRequest {
+  bool directory = false;
+  bool multiple = false;
+  std::string title;
+};
+
+enum class MessageKind { kInfo, kWarning, kError };
+enum class MessageButtons { kOk, kOkCancel, kYesNo };
+
+struct MessageDialogRequest {
+  std::string message;
+  std::string title;
+  MessageKind kind = MessageKind::kInfo;
+  MessageButtons buttons = MessageButtons::kOk;
+};
+
+// Argument `options`: {directory, multiple, title}, each optional.
+std::expected<OpenDialogRequest, std::string> read_open_dialog(std::string_view cmd,
+                                                               const nlohmann::json& args);
+// Arguments `message` (text), `title`, `kind` ("info", "warning", "error") and
+// `buttons` ("Ok", "OkCancel", "YesNo"), the last three optional.
+std::expected<MessageDialogRequest, std::string> read_message_dialog(std::string_view cmd,
+                                                                     const nlohmann::json& args);
+
+// The answer of a message dialog: the label of the chosen button ("Ok",
+// "Cancel", "Yes", "No"); closing the dialog counts as the negative button.
+std::string_view message_answer(MessageButtons buttons, bool affirmative);
+
+}  // namespace pelto::shell

@@ -1,0 +1,118 @@
+// The web context (storage, URI scheme, automation) and the one web view.
+#include <string>
+
+#include "shell/app_state.h"
+#include "shell/origin.h"
+
+namespace pelto::shell {
+namespace {
+
+WebKitWebView* view_for_automation(WebKitAutomationSession*, gpointer data) {
+  return static_cast<AppState*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto& state = *static_cast<AppState*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "pelto-gui");
+  webkit_application_info_set_version(info, static_cast<guint64>(state.context.version.major),
+                                      static_cast<guint64>(state.context.version.minor),
+                                      static_cast<guint64>(state.context.version.patch));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(view_for_automation), data);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri != nullptr && navigation_allowed(uri)) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      break;
+  }
+  return FALSE;
+}
+
+// The page asked to close its window (under automation: the driver ended its
+// session). The window only hides; a driven test instance ends instead.
+void on_close(WebKitWebView*, gpointer data) {
+  auto& state = *static_cast<AppState*>(data);
+  if (state.automation) {
+    quit_application(state, 0);
+  } else if (state.window != nullptr) {
+    gtk_widget_hide(GTK_WIDGET(state.window));
+  }
+}
+
+// No other windows: a request for one gets none.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+// The page may use the clipboard; every other permission is refused.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && uri != nullptr && is_own_origin(uri)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+WebKitWebContext* create_web_context(AppState& state) {
+  // A fixed place, so that the page's local storage outlives the process.
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), "pelto", nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "pelto", nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  register_asset_scheme(context, *state.context.assets);
+  if (state.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &state);
+  }
+  return context;
+}
+
+WebKitWebView* create_web_view(AppState& state) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  install_bridge(state, content);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context,
+                                            "user-content-manager", content, "settings", settings,
+                                            "is-controlled-by-automation",
+                                            state.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
+  g_signal_connect(view, "close", G_CALLBACK(on_close), &state);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &state);
+  webkit_web_view_load_uri(
+      view, (std::string(kOrigin) + "/" + std::string(state.context.window.page)).c_str());
+  return view;
+}
+
+}  // namespace pelto::shell

@@ -1,0 +1,83 @@
+#pragma once
+
+// Calling a command the way the shell does and waiting for its one answer.
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/invoke.h"
+
+namespace pelto::commands::testing {
+
+// A pending call: its answer arrives once, from any thread.
+class PendingCall {
+ public:
+  PendingCall() : state_(std::make_shared<State>()), answer_(state_->promise.get_future()) {}
+
+  Reply reply() {
+    return [state = state_](Outcome outcome) {
+      if (++state->answers == 1) state->promise.set_value(std::move(outcome));
+    };
+  }
+
+  // The answer, or none when it has not come within `limit`.
+  std::optional<Outcome> wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    if (answer_.wait_for(limit) != std::future_status::ready) return std::nullopt;
+    if (!value_) value_ = answer_.get();
+    return value_;
+  }
+
+  bool answered() const { return state_->answers > 0; }
+  int answer_count() const { return state_->answers; }
+
+ private:
+  struct State {
+    std::promise<Outcome> promise;
+    std::atomic<int> answers{0};
+  };
+  std::shared_ptr<State> state_;
+  std::future<Outcome> answer_;
+  std::optional<Outcome> value_;
+};
+
+// Calls `cmd` and waits for its answer; a name that is not registered gives
+// the shell's not-found answer.
+inline Outcome call(Context& ctx, std::string_view cmd, nlohmann::json args) {
+  PendingCall pending;
+  if (!invoke_handler(ctx, cmd, std::move(args), pending.reply()))
+    return Outcome{false, "Command " + std::string(cmd) + " not found"};
+  auto outcome = pending.wait();
+  if (!outcome) return Outcome{false, "<no answer>"};
+  return *outcome;
+}
+
+// A fresh, empty directory under the system's temporary directory, removed
+// with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelto-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace pelto::commands::testing

@@ -1,0 +1,45 @@
+// Who may call the bridge and where the web view may go.
+#include "shell/origin.h"
+
+#include <gtest/gtest.h>
+
+namespace pelto::shell {
+namespace {
+
+TEST(Origin, OnlyOurOwnOriginIsOurs) {
+  struct Case {
+    std::string_view uri;
+    bool own;       // is_own_origin, and navigation allowed
+    bool navigate;  // navigation_allowed
+  };
+  const Case cases[] = {
+      {"pelto://localhost/", true, true},
+      {"pelto://localhost", true, true},
+      {"pelto://localhost/index.html", true, true},
+      {"pelto://localhost/settings?tab=php#x", true, true},
+      {"pelto://localhost?x", true, true},
+      {"pelto://localhost.evil.example/", false, false},
+      {"pelto://localhost:8080/", false, false},
+      {"pelto://user@localhost/", false, false},
+      {"pelto://other/", false, false},
+      {"pelto:/localhost/", false, false},
+      {"https://localhost/", false, false},
+      {"http://127.0.0.1:5173/", false, false},
+      {"file:///etc/passwd", false, false},
+      {"data:text/html,<script>1</script>", false, false},
+      {"blob:pelto://localhost/0b0e", false, false},
+      {"javascript:alert(1)", false, false},
+      {"about:blank", false, true},
+      {"about:srcdoc", false, true},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_own_origin(c.uri), c.own) << c.uri;
+    EXPECT_EQ(navigation_allowed(c.uri), c.navigate) << c.uri;
+    EXPECT_EQ(sender_allowed(c.uri, true), c.own) << c.uri;
+    EXPECT_FALSE(sender_allowed(c.uri, false)) << c.uri;
+  }
+}
+
+}  // namespace
+}  // namespace pelto::shell

@@ -1,0 +1,122 @@
+// The shell's own calls: which are answered, and how their arguments read.
+#include "shell/shell_calls.h"
+
+#include <gtest/gtest.h>
+
+namespace pelto::shell {
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(ShellCalls, ClassifiesByExactName) {
+  struct Case {
+    std::string_view cmd;
+    ShellCall call;
+  };
+  const Case cases[] = {
+      {"plugin:app|version", ShellCall::kAppVersion},
+      {"plugin:dialog|open", ShellCall::kDialogOpen},
+      {"plugin:dialog|message", ShellCall::kDialogMessage},
+      {"plugin:process|restart", ShellCall::kProcessRestart},
+      {"plugin:updater|check", ShellCall::kNotAllowed},
+      {"plugin:updater|download_and_install", ShellCall::kNotAllowed},
+      {"plugin:process|exit", ShellCall::kNotAllowed},
+      {"plugin:dialog|save", ShellCall::kNotAllowed},
+      {"plugin:app|Version", ShellCall::kNotAllowed},
+      {"plugin:", ShellCall::kNotAllowed},
+      {"list_sites", ShellCall::kNone},
+      {"Plugin:app|version", ShellCall::kNone},
+      {"", ShellCall::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(classify_call(c.cmd), c.call) << c.cmd;
+}
+
+TEST(ShellCalls, ReadsTheFolderPickerOptions) {
+  const auto req = read_open_dialog(
+      "plugin:dialog|open",
+      Json::parse(
+          R"({"options":{"directory":true,"multiple":false,"title":"Choose a directory to park"}})"));
+  ASSERT_TRUE(req.has_value());
+  EXPECT_TRUE(req->directory);
+  EXPECT_FALSE(req->multiple);
+  EXPECT_EQ(req->title, "Choose a directory to park");
+
+  for (const char* none : {R"({})", R"({"options":null})", R"(null)"}) {
+    const auto defaults = read_open_dialog("plugin:dialog|open", Json::parse(none));
+    ASSERT_TRUE(defaults.has_value()) << none;
+    EXPECT_FALSE(defaults->directory);
+    EXPECT_EQ(defaults->title, "");
+  }
+
+  struct Bad {
+    std::string_view args;
+    std::string_view error;
+  };
+  const Bad bad[] = {
+      {R"({"options":"dir"})",
+       "invalid args `options` for command `plugin:dialog|open`: invalid type: string, expected an "
+       "object"},
+      {R"({"options":{"directory":"yes"}})",
+       "invalid args `directory` for command `plugin:dialog|open`: invalid type: string, expected "
+       "a boolean"},
+      {R"({"options":{"title":5}})",
+       "invalid args `title` for command `plugin:dialog|open`: invalid type: number, expected a "
+       "string"},
+  };
+  for (const auto& b : bad) {
+    const auto r = read_open_dialog("plugin:dialog|open", Json::parse(b.args));
+    ASSERT_FALSE(r.has_value()) << b.args;
+    EXPECT_EQ(r.error(), b.error);
+  }
+}
+
+TEST(ShellCalls, ReadsTheMessageDialog) {
+  const auto confirm = read_message_dialog(
+      "plugin:dialog|message",
+      Json::parse(
+          R"({"message":"Remove blog.test from the list?","title":"Pelto","kind":"warning","buttons":"OkCancel"})"));
+  ASSERT_TRUE(confirm.has_value());
+  EXPECT_EQ(confirm->message, "Remove blog.test from the list?");
+  EXPECT_EQ(confirm->title, "Pelto");
+  EXPECT_EQ(confirm->kind, MessageKind::kWarning);
+  EXPECT_EQ(confirm->buttons, MessageButtons::kOkCancel);
+
+  const auto plain =
+      read_message_dialog("plugin:dialog|message", Json::parse(R"({"message":"done"})"));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->kind, MessageKind::kInfo);
+  EXPECT_EQ(plain->buttons, MessageButtons::kOk);
+
+  struct Bad {
+    std::string_view args;
+    std::string_view error;
+  };
+  const Bad bad[] = {
+      {R"({})",
+       "invalid args `message` for command `plugin:dialog|message`: missing required key message"},
+      {R"({"message":1})",
+       "invalid args `message` for command `plugin:dialog|message`: invalid type: number, expected "
+       "a string"},
+      {R"({"message":"x","buttons":"OkMaybe"})",
+       "invalid args `buttons` for command `plugin:dialog|message`: unknown variant `OkMaybe`"},
+      {R"({"message":"x","kind":"fatal"})",
+       "invalid args `kind` for command `plugin:dialog|message`: unknown variant `fatal`"},
+  };
+  for (const auto& b : bad) {
+    const auto r = read_message_dialog("plugin:dialog|message", Json::parse(b.args));
+    ASSERT_FALSE(r.has_value()) << b.args;
+    EXPECT_EQ(r.error(), b.error);
+  }
+}
+
+TEST(ShellCalls, MessageDialogAnswersWithTheButtonLabel) {
+  EXPECT_EQ(message_answer(MessageButtons::kOk, true), "Ok");
+  EXPECT_EQ(message_answer(MessageButtons::kOk, false), "Ok");
+  EXPECT_EQ(message_answer(MessageButtons::kOkCancel, true), "Ok");
+  EXPECT_EQ(message_answer(MessageButtons::kOkCancel, false), "Cancel");
+  EXPECT_EQ(message_answer(MessageButtons::kYesNo, true), "Yes");
+  EXPECT_EQ(message_answer(MessageButtons::kYesNo, false), "No");
+}
+
+}  // namespace
+}  // namespace pelto::shell

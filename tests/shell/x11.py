@@ -1,0 +1,145 @@
+"""The few X11 requests the window tests need, through ctypes: find the
+application's top-level window, ask it to close as a window manager would,
+tell whether it is mapped, and type keys through the XTEST extension."""
+
+import ctypes
+import ctypes.util
+import time
+
+_x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+_xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+
+Window = ctypes.c_ulong
+Atom = ctypes.c_ulong
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("window", Window),
+        ("message_type", Atom),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class _Attributes(ctypes.Structure):
+    _fields_ = [
+        ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+        ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+        ("root", Window), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+        ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+        ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+        ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+        ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+        ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+        ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+        ("screen", ctypes.c_void_p),
+    ]
+
+
+_x.XOpenDisplay.restype = ctypes.c_void_p
+_x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_x.XDefaultRootWindow.restype = Window
+_x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_x.XInternAtom.restype = Atom
+_x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_x.XQueryTree.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window), ctypes.POINTER(Window),
+                          ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
+_x.XFetchName.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(ctypes.c_char_p)]
+_x.XFree.argtypes = [ctypes.c_void_p]
+_x.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
+_x.XFlush.argtypes = [ctypes.c_void_p]
+_x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(_Attributes)]
+_x.XKeysymToKeycode.restype = ctypes.c_ubyte
+_x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
+_xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+IS_VIEWABLE = 2
+XK_CONTROL_L = 0xFFE3
+
+
+class Display:
+    def __init__(self):
+        self.dpy = _x.XOpenDisplay(None)
+        if not self.dpy:
+            raise RuntimeError("cannot open the X display")
+        self.root = _x.XDefaultRootWindow(self.dpy)
+
+    def _children(self, window):
+        root, parent = Window(), Window()
+        children = ctypes.POINTER(Window)()
+        count = ctypes.c_uint()
+        if not _x.XQueryTree(self.dpy, window, ctypes.byref(root), ctypes.byref(parent),
+                             ctypes.byref(children), ctypes.byref(count)):
+            return []
+        out = [children[i] for i in range(count.value)]
+        if children:
+            _x.XFree(children)
+        return out
+
+    def find(self, title, timeout=20.0, exclude=()):
+        """The top-level window whose name is `title` (other than those in `exclude`)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for w in self._children(self.root):
+                name = ctypes.c_char_p()
+                if _x.XFetchName(self.dpy, w, ctypes.byref(name)) and name.value:
+                    found = name.value.decode() == title
+                    _x.XFree(name)
+                    if found and w not in exclude and self.size(w)[0] >= 400:
+                        return w
+            time.sleep(0.2)
+        raise RuntimeError(f"no window named {title!r}")
+
+    def size(self, window):
+        attrs = _Attributes()
+        _x.XGetWindowAttributes(self.dpy, window, ctypes.byref(attrs))
+        return attrs.width, attrs.height
+
+    def viewable(self, window):
+        attrs = _Attributes()
+        _x.XGetWindowAttributes(self.dpy, window, ctypes.byref(attrs))
+        return attrs.map_state == IS_VIEWABLE
+
+    def wait_viewable(self, window, want, timeout=10.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.viewable(window) == want:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def request_close(self, window):
+        """WM_DELETE_WINDOW, as the window's close button sends it."""
+        ev = _Event()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = window
+        ev.xclient.message_type = _x.XInternAtom(self.dpy, b"WM_PROTOCOLS", False)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = _x.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", False)
+        ev.xclient.data[1] = 0  # CurrentTime
+        _x.XSendEvent(self.dpy, window, False, 0, ctypes.byref(ev))
+        _x.XSync(self.dpy, False)
+
+    def ctrl_key(self, letter, window=None):
+        """Presses Ctrl+<letter>, on `window` when given (it gets the keyboard focus first)."""
+        if window is not None:
+            _x.XSetInputFocus(self.dpy, window, 1, 0)  # RevertToPointerRoot, CurrentTime
+            _x.XSync(self.dpy, False)
+            time.sleep(0.2)
+        ctrl = _x.XKeysymToKeycode(self.dpy, XK_CONTROL_L)
+        key = _x.XKeysymToKeycode(self.dpy, ord(letter))
+        for code, down in ((ctrl, True), (key, True), (key, False), (ctrl, False)):
+            _xtst.XTestFakeKeyEvent(self.dpy, code, down, 0)
+            _x.XSync(self.dpy, False)
+            time.sleep(0.05)

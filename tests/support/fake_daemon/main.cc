@@ -165,6 +165,7 @@ class Daemon {
     staging += ".staging-" + std::to_string(::getpid());
     const bool staged = staging.native().size() < sizeof(sockaddr_un::sun_path);
     const fs::path& bind_path = staged ? staging : options_.socket;
+    fs::remove(staging, ec);
     acceptor_.open(stream_protocol());
     acceptor_.bind(stream_protocol::endpoint(bind_path.native()), ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);

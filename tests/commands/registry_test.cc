@@ -1,12 +1,12 @@
 // The table holds every command the page may call, each once; three run on
 // the calling thread, every other one as a task.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "commands/command_table.h"
 #include "commands/invoke.h"

@@ -1,7 +1,8 @@
 // The command path: one list_sites call through invoke_handler, from the
-// call to its answer, beside the bare minimum the same call needs (connect,
-// write the request line, read the reply line, close) against the same fake
-// daemon. Also 1,000 calls in flight at once, all answered.
+// call to its answer (with a runtime of 1 and of 4 worker threads), beside the bare minimum the
+// same call needs (connect, write the request line, read the reply line, close) against the same
+// fake daemon, and the client's daemon_call alone. Also 1,000 calls in flight at once, all
+// answered.
 
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
@@ -12,12 +13,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "commands/invoke.h"
 #include "fake_daemon_process.h"
+#include "ipc/daemon_call.h"
 
 namespace {
 
@@ -62,7 +65,8 @@ class Answers {
 
 void BM_InvokeListSites(benchmark::State& state) {
   daemon();
-  pelto::commands::Context ctx;
+  pelto::commands::Context ctx(pelto::runtime::RuntimeOptions{
+      .worker_threads = static_cast<std::size_t>(state.range(0)), .blocking_threads = 1});
   Answers answers;
   long n = 0;
   for (auto _ : state) {
@@ -71,7 +75,34 @@ void BM_InvokeListSites(benchmark::State& state) {
   }
   if (answers.failed()) state.SkipWithError("a call failed");
 }
-BENCHMARK(BM_InvokeListSites)->Iterations(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_InvokeListSites)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The client alone: daemon_call in a loop inside one task, without the two
+// thread hand-offs of a call (calling thread to worker, worker to the waiting
+// caller).
+void BM_DaemonCallInOneTask(benchmark::State& state) {
+  daemon();
+  pelto::runtime::Runtime rt(
+      pelto::runtime::RuntimeOptions{.worker_threads = 1, .blocking_threads = 1});
+  std::promise<void> done;
+  auto loop = [&]() -> asio::awaitable<void> {
+    for (auto _ : state) {
+      pelto::ipc::Request request(pelto::ipc::cmd::ListSites{});
+      auto reply = co_await pelto::ipc::daemon_call(std::move(request));
+      if (!reply) state.SkipWithError("a call failed");
+    }
+    done.set_value();
+  };
+  rt.spawn(loop());
+  done.get_future().wait();
+}
+BENCHMARK(BM_DaemonCallInOneTask)->Iterations(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The floor: the same exchange with blocking system calls and nothing else.
 void BM_PlainSocketListSites(benchmark::State& state) {

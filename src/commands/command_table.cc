@@ -17,6 +17,7 @@ namespace pelto::commands {
 namespace {
 
 namespace rq = ipc::cmd;
+using V = ipc::ResponseDataVariant;
 
 // Keys that several rows share.
 using Id = Arg<U64, "id">;

@@ -3,7 +3,7 @@
 // The commands that forward one request to the daemon.
 //
 // A data row names its request and the one reply variant it accepts:
-//   data<Args<Arg<U64, "id">>, ipc::cmd::MailGet, V::kMailMessage>("mail_get")
+//   data<Args<Arg<U64, "id">>, ipc::cmd::MailGet, ResponseDataVariant::kMailMessage>("mail_get")
 // it builds the request from its arguments (in order, field by field),
 // awaits daemon_call once, fails with "unexpected response" on any other
 // variant, and writes the variant's content in page form.
@@ -24,8 +24,6 @@
 #include "ipc/response.h"
 
 namespace pelto::commands {
-
-using V = ipc::ResponseDataVariant;
 
 // How a data row writes the content of its variant.
 struct WritePageForm {

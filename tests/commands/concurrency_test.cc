@@ -54,9 +54,11 @@ TEST_F(Concurrency, AnswersComeInTheOrderTheyFinish) {
     std::lock_guard lock(mutex);
     order.push_back(outcome.text);
   };
+  const std::size_t logged = daemon_->requests().size();
   ASSERT_TRUE(invoke_handler(ctx, "dev_list", json::object(), record));
+  // The second call starts once the daemon holds the first.
   ASSERT_TRUE(
-      wait_until([&] { return daemon_->requests().size() >= 1; }, std::chrono::seconds(10)));
+      wait_until([&] { return daemon_->requests().size() > logged; }, std::chrono::seconds(10)));
   ASSERT_TRUE(invoke_handler(ctx, "dev_list", json::object(), record));
   ASSERT_TRUE(wait_until(
       [&] {

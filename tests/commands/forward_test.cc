@@ -132,6 +132,7 @@ const ForwardCase kForwardCases[] = {
   {"park_dir", R"({"path":"/p"})", R"({"cmd":"park","path":"/p"})", R"({"message":"done"})", R"("done")"},
   {"unpark_dir", R"({"path":"/p"})", R"({"cmd":"unpark","path":"/p"})", R"({"sites":[]})", R"("ok")"},
   {"link_dir", R"({"path":"/p"})", R"({"cmd":"link","path":"/p","name":null})", R"({"message":"done"})", R"("done")"},
+  {"link_dir", R"({"path":"/p","name":null})", R"({"cmd":"link","path":"/p","name":null})", R"({"message":"done"})", R"("done")"},
   {"link_dir", R"({"path":"/p","name":""})", R"({"cmd":"link","path":"/p","name":""})", R"({"message":"done"})", R"("done")"},
   {"unlink_site", R"({"name":"a"})", R"({"cmd":"unlink","name":"a"})", R"({"message":"done"})", R"("done")"},
   {"create_site", R"({"name":"n","parent":"/p","kind":"laravel","initGit":true})",

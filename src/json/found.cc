@@ -91,26 +91,20 @@ std::string floating_point(double value) {
     const Decimal d = shortest(magnitude);
     const int length = static_cast<int>(d.digits.size());
     const int kk = d.point;
-    if (kk >= length && kk <= 16) {  // 1234e7 -> 12340000000.0
+    // Written out in full, never with an exponent; ".0" when there is no
+    // fraction.
+    if (kk >= length) {  // 1234e7 -> 12340000000.0
       text += d.digits;
       text.append(static_cast<std::size_t>(kk - length), '0');
       text += ".0";
-    } else if (kk > 0 && kk <= 16) {  // 1234e-2 -> 12.34
+    } else if (kk > 0) {  // 1234e-2 -> 12.34
       text.append(d.digits, 0, static_cast<std::size_t>(kk));
       text.push_back('.');
       text.append(d.digits, static_cast<std::size_t>(kk));
-    } else if (kk > -5 && kk <= 0) {  // 1234e-6 -> 0.001234
+    } else {  // 1234e-8 -> 0.00001234
       text += "0.";
       text.append(static_cast<std::size_t>(-kk), '0');
       text += d.digits;
-    } else {  // 1e30, 1.234e33
-      text.push_back(d.digits[0]);
-      if (length > 1) {
-        text.push_back('.');
-        text.append(d.digits, 1);
-      }
-      text.push_back('e');
-      text += std::to_string(kk - 1);
     }
   }
   return quoted("floating point", text);

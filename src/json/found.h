@@ -18,9 +18,9 @@ std::string boolean(bool value);
 // integer `5`, integer `-1`
 std::string unsigned_integer(std::uint64_t value);
 std::string signed_integer(std::int64_t value);
-// floating point `1.5`: the shortest text that reads back as the same double,
-// in decimal notation ("100000.0", "0.001") for exponents up to 16 and down to
-// -5, else with an exponent ("1e300", "1.8446744073709552e19").
+// floating point `1.5`: the shortest digits that read back as the same double,
+// written out in decimal notation, ".0" added when there is no fraction
+// ("100000.0", "0.0000001", "18446744073709552000.0").
 std::string floating_point(double value);
 // string "abc": the text in double quotes, with backslash escapes for the quotation
 // mark, the backslash, \t \r \n, \0 and \u{…} for other control characters and

@@ -157,7 +157,7 @@ TEST(DaemonRecordsTest, StatusAndServiceState) {
       {reply(R"({"status":["1.4.0","test",80,443,53,-3,[]]})"),
        "invalid value: integer `-3`, expected u64 at line 1 column 56"},
       {reply(R"({"status":["1.4.0","test",80,443,53,18446744073709551616,[]]})"),
-       "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 74"},
+       "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 74"},
   };
   for (const auto& c : cases) testing::check(c);
 }

@@ -12,7 +12,7 @@ namespace {
 TEST(FoundTest, FloatingPointIsShortestRoundTrip) {
   struct Case {
     double value;
-    std::string_view text;
+    std::string text;
   };
   const Case cases[] = {
       {1.5, "floating point `1.5`"},
@@ -22,14 +22,14 @@ TEST(FoundTest, FloatingPointIsShortestRoundTrip) {
       {0.1, "floating point `0.1`"},
       {0.0001, "floating point `0.0001`"},
       {1e-5, "floating point `0.00001`"},
-      {1e-6, "floating point `1e-6`"},
-      {1.25e-7, "floating point `1.25e-7`"},
+      {1e-6, "floating point `0.000001`"},
+      {1.25e-7, "floating point `0.000000125`"},
       {1e15, "floating point `1000000000000000.0`"},
-      {1e16, "floating point `1e16`"},
-      {18446744073709551616.0, "floating point `1.8446744073709552e19`"},
+      {1e16, "floating point `10000000000000000.0`"},
+      {18446744073709551616.0, "floating point `18446744073709552000.0`"},
       {123.456, "floating point `123.456`"},
-      {1e300, "floating point `1e300`"},
-      {-2.5e-300, "floating point `-2.5e-300`"},
+      {1e300, "floating point `1" + std::string(300, '0') + ".0`"},
+      {-2.5e-300, "floating point `-0." + std::string(299, '0') + "25`"},
       {std::numeric_limits<double>::infinity(), "floating point `inf`"},
   };
   for (const auto& c : cases) EXPECT_EQ(found::floating_point(c.value), c.text);

@@ -53,11 +53,11 @@ TEST(ReaderValuesTest, SixteenAndSixtyFourBitIntegers) {
   const Case u64_cases[] = {
       {"18446744073709551615", "18446744073709551615"},
       {"18446744073709551616",
-       "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 20"},
+       "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 20"},
       {"-9223372036854775808",
        "invalid value: integer `-9223372036854775808`, expected u64 at line 1 column 20"},
       {"-9223372036854775809",
-       "invalid type: floating point `-9.223372036854776e18`, expected u64 at line 1 column 20"},
+       "invalid type: floating point `-9223372036854776000.0`, expected u64 at line 1 column 20"},
       {"1.5", "invalid type: floating point `1.5`, expected u64 at line 1 column 3"},
       {"true", "invalid type: boolean `true`, expected u64 at line 1 column 4"},
   };

@@ -3,8 +3,10 @@
 // time from navigation to the Sites table shown in Chromium, with 500 sites
 // against a baseline of 5 sites measured side by side in the same browser.
 // Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
+// `--compare DIR` also times another build of the page (an earlier commit's
+// dist, say) with 500 sites, alternated run by run with this one.
 //
-//   node bench/ui/run.mjs [--runs N] [--dist DIR]
+//   node bench/ui/run.mjs [--runs N] [--dist DIR] [--compare DIR]
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import { readdirSync, readFileSync, statSync } from "node:fs";
@@ -15,6 +17,8 @@ import { fileURLToPath } from "node:url";
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const distArg = process.argv.indexOf("--dist");
 const dist = distArg > 0 ? resolve(process.argv[distArg + 1]) : join(root, "ui/dist");
+const compareArg = process.argv.indexOf("--compare");
+const other = compareArg > 0 ? resolve(process.argv[compareArg + 1]) : null;
 const require = createRequire(join(root, "ui/package.json"));
 const { chromium } = require("playwright-core");
 
@@ -82,11 +86,17 @@ function fakeNative(count) {
       },
     },
   };
-  // Record the moment the table first holds every site.
+  // Record the moment the table first holds every site, and the end of the
+  // first frame drawn after it (style, layout and paint of the rows).
   new MutationObserver((_, observer) => {
     if (document.querySelectorAll("table.sites tbody tr").length === count) {
       window.__shownAt = performance.now();
       observer.disconnect();
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          window.__paintedAt = performance.now();
+        }),
+      );
     }
   }).observe(document, { childList: true, subtree: true });
 }
@@ -101,10 +111,16 @@ const TYPES = {
 
 // A small static server on the loopback address serves the built folder,
 // so that request interception costs nothing in the figures.
+// Paths under /compare/ come from the build given with --compare.
 const server = createServer((req, res) => {
-  const path = new URL(req.url, "http://x").pathname;
-  const file = join(dist, path === "/" ? "index.html" : path);
-  if (!file.startsWith(dist)) return res.writeHead(404).end();
+  let path = new URL(req.url, "http://x").pathname;
+  let folder = dist;
+  if (other && path.startsWith("/compare/")) {
+    folder = other;
+    path = path.slice("/compare".length);
+  }
+  const file = join(folder, path === "/" ? "index.html" : path);
+  if (!file.startsWith(folder)) return res.writeHead(404).end();
   try {
     const body = readFileSync(file);
     res
@@ -134,31 +150,33 @@ const browser = await chromium.launch({
   ],
 });
 
-async function timeToTable(count) {
+async function timeToTable(count, prefix = "") {
   const context = await browser.newContext({
     viewport: { width: 1100, height: 720 },
   });
   const page = await context.newPage();
   await page.addInitScript(fakeNative, count);
-  await page.goto(ORIGIN + "/");
-  await page.waitForFunction(() => window.__shownAt !== undefined, null, {
+  await page.goto(ORIGIN + prefix + "/");
+  await page.waitForFunction(() => window.__paintedAt !== undefined, null, {
     timeout: 20_000,
   });
   const ms = await page.evaluate(() => ({
     total: window.__shownAt,
     table: window.__shownAt - window.__sitesAt,
+    painted: window.__paintedAt,
   }));
   await context.close();
   return ms;
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const times = { 5: [], 500: [] };
+const times = { 5: [], 500: [], other: [] };
 await timeToTable(5); // warm the browser once
 for (let i = 0; i < RUNS; i++) {
-  // alternate so both sizes see the same machine conditions
+  // alternate so every variant sees the same machine conditions
   times[5].push(await timeToTable(5));
   times[500].push(await timeToTable(500));
+  if (other) times.other.push(await timeToTable(500, "/compare"));
 }
 await browser.close();
 server.close();
@@ -174,9 +192,11 @@ const line = (label, runs) => {
   const table = median(runs.map((r) => r.table));
   const best = Math.min(...runs.map((r) => r.total));
   const bestTable = Math.min(...runs.map((r) => r.table));
+  const painted = median(runs.map((r) => r.painted));
   console.log(
     `  ${label}: median ${total.toFixed(1)} ms (table ${table.toFixed(1)} ms), ` +
-      `best ${best.toFixed(1)} ms (table ${bestTable.toFixed(1)} ms)`,
+      `best ${best.toFixed(1)} ms (table ${bestTable.toFixed(1)} ms); ` +
+      `first frame drawn after it: median ${painted.toFixed(1)} ms`,
   );
   return total;
 };
@@ -188,3 +208,7 @@ const big = line("500 sites           ", times[500]);
 console.log(
   `  500 sites / baseline: ${(big / base).toFixed(2)}x; goal < 200 ms: ${big < 200 ? "met" : "NOT met"}`,
 );
+if (other) {
+  const was = line("500 sites, --compare", times.other);
+  console.log(`  500 sites / --compare build: ${(big / was).toFixed(2)}x`);
+}

@@ -1,25 +1,15 @@
-// Serves the built page from ui/dist through a route on a loopback origin
-// (nothing leaves the browser: every other request is refused), installs the
-// fake native side before the page's script runs, and hands the tests a
-// handle on it.
-import { readFileSync, existsSync } from "node:fs";
-import { dirname, extname, join, resolve } from "node:path";
+// Serves the built page (see serve.ts), installs the fake native side before
+// the page's script runs, and hands the tests a handle on it.
+import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { test as base, expect, type Page } from "@playwright/test";
 import { installFakeNative, type Call, type Override, type Scenario } from "./fake-native";
+import { ORIGIN, serveDist } from "./serve";
 
-export const ORIGIN = "http://127.0.0.1:4790";
+export { DIST, ORIGIN } from "./serve";
+
 const HERE = dirname(fileURLToPath(import.meta.url));
-export const DIST = resolve(HERE, "../dist");
 export const ARTIFACTS = resolve(HERE, "../../test-artifacts");
-
-const TYPES: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-};
 
 export function site(name: string, extra: Record<string, unknown> = {}) {
   return {
@@ -120,21 +110,7 @@ export const test = base.extend<Fixtures>({
     await use([]);
   },
   open: async ({ page, context, served }, use) => {
-    if (!existsSync(join(DIST, "index.html")))
-      throw new Error("ui/dist is missing: run `npm run build`");
-    await context.route("**/*", async (route) => {
-      const url = new URL(route.request().url());
-      if (url.origin !== ORIGIN) return route.abort();
-      const path = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
-      const file = join(DIST, path);
-      if (!file.startsWith(DIST) || !existsSync(file)) return route.fulfill({ status: 404 });
-      served.push(path);
-      return route.fulfill({
-        status: 200,
-        contentType: TYPES[extname(file)] ?? "application/octet-stream",
-        body: readFileSync(file),
-      });
-    });
+    await serveDist(context, served);
     await use(async (s = scenario()) => {
       await page.addInitScript(installFakeNative, s);
       await page.goto(ORIGIN + "/");

@@ -8,6 +8,7 @@ import {
   phpOptions,
   removeQuestion,
   siteMatchesFilter,
+  siteRow,
   siteUrl,
   visibleSites,
 } from "./sites";
@@ -75,6 +76,27 @@ describe("site cells", () => {
     ],
   ])("driver badge of %j", (extra, badge) => {
     expect(driverBadge({ ...shop, ...extra })).toEqual(badge);
+  });
+
+  it.each([
+    [{ driver: "laravel" }, { proxy: false, docker: false, dev: true }],
+    [{ driver: "proxy" }, { proxy: true, docker: false, dev: false }],
+    [
+      { driver: "laravel", docker: true },
+      { proxy: false, docker: true, dev: false },
+    ],
+    [
+      { driver: "proxy", docker: true },
+      { proxy: true, docker: true, dev: false },
+    ],
+  ])("row kind of %j: the dev button only for a plain site", (extra, kind) => {
+    const record = { ...shop, ...extra };
+    expect(siteRow(record)).toEqual({
+      url: siteUrl(record),
+      detail: hostDetail(record),
+      badge: driverBadge(record),
+      ...kind,
+    });
   });
 
   it.each([

@@ -41,6 +41,30 @@ export function driverBadge(site: SiteStatus): { text: string; tint: string } {
   return { text: isDocker(site) ? "🐳 docker" : site.driver, tint: site.driver };
 }
 
+/** A row's parts that depend on the site record alone, computed once per record. */
+export interface SiteRow {
+  url: string;
+  detail: string;
+  badge: { text: string; tint: string };
+  proxy: boolean;
+  docker: boolean;
+  /** the dev button is offered: neither a container nor a proxy */
+  dev: boolean;
+}
+
+export function siteRow(site: SiteStatus): SiteRow {
+  const proxy = isProxy(site);
+  const docker = isDocker(site);
+  return {
+    url: siteUrl(site),
+    detail: hostDetail(site),
+    badge: driverBadge(site),
+    proxy,
+    docker,
+    dev: !docker && !proxy,
+  };
+}
+
 /** Options of the PHP select: the site's own version first when it is unknown. */
 export function phpOptions(site: SiteStatus, phpVersions: string[]): string[] {
   return phpVersions.includes(site.php) ? [...phpVersions] : [site.php, ...phpVersions];

@@ -6,15 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "server_test.h"
 #include "zuvdb/config.h"
-#include "zuvdb/connection.h"
-#include "zuvdb/query.h"
 
 namespace pelto::testing_support {
 
@@ -55,57 +52,19 @@ struct PostgresServer {
     c.name = "test";
     return c;
   }
+
+  static constexpr const char* kVariables = "PELTO_TEST_PG_*";
+  static constexpr bool kLowerCaseNames = true;
+  // The server's own test database, where the others are made.
+  zuvdb::ConnectionConfig admin_config() const { return config(database); }
+  static std::string create_database(const std::string& name) {
+    return "CREATE DATABASE " + name + " ENCODING 'UTF8'";
+  }
+  static std::string drop_database(const std::string& name) {
+    return "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
+  }
 };
 
-// A fresh database for the running test, dropped afterwards.
-class PostgresTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto server = PostgresServer::from_environment();
-    if (!server) GTEST_SKIP() << "PELTO_TEST_PG_* not set (run under scripts/with-test-servers)";
-    server_ = *server;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string full = std::string(info->test_suite_name()) + "_" + info->name();
-    database_ = "t_";
-    for (char c : full.substr(0, 40)) {
-      database_ += std::isalnum(static_cast<unsigned char>(c))
-                       ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
-                       : '_';
-    }
-    database_ += "_" + std::to_string(std::hash<std::string>{}(full) % 1000000007u);
-    admin("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
-    admin("CREATE DATABASE " + database_ + " ENCODING 'UTF8'");
-  }
-  void TearDown() override {
-    if (!database_.empty()) admin("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
-  }
-
-  // Runs a statement in the server's own test database; fails the test on error.
-  void admin(const std::string& sql) {
-    auto c = zuvdb::connect(server_.config(server_.database));
-    ASSERT_TRUE(c) << c.error();
-    auto r = zuvdb::run_query(*c, sql, 0);
-    ASSERT_TRUE(r) << r.error() << "\n" << sql;
-  }
-
-  zuvdb::Connection open() {
-    auto c = zuvdb::connect(config());
-    if (!c) throw std::runtime_error(c.error());
-    return std::move(*c);
-  }
-
-  // Runs `sql` in the test's database; fails the test on error.
-  zuvdb::QueryResult run(const std::string& sql, std::uint64_t cap = 100000) {
-    auto c = open();
-    auto r = zuvdb::run_query(c, sql, cap);
-    if (!r) ADD_FAILURE() << r.error() << "\n" << sql;
-    return r.value_or(zuvdb::QueryResult{});
-  }
-
-  zuvdb::ConnectionConfig config() const { return server_.config(database_); }
-
-  PostgresServer server_;
-  std::string database_;
-};
+using PostgresTest = ServerDatabaseTest<PostgresServer>;
 
 }  // namespace pelto::testing_support

@@ -43,16 +43,6 @@ using json::Reader;
 using json::Result;
 
 template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
-
-template <class T>
 inline constexpr bool kAlwaysFalse = false;
 
 template <class T>
@@ -146,6 +136,14 @@ inline Result<void> read_pair(Reader& r, std::pair<std::string, std::string>& ou
   return r.end_array();
 }
 
+// Moves a scalar read into `out`, or passes its error on.
+template <class T, class Out>
+Result<void> store(Result<T> read, Out& out) {
+  if (!read) return std::unexpected(read.error());
+  out = *read;
+  return {};
+}
+
 template <class Kind, class T>
 Result<void> read_value(Reader& r, T& out) {
   if constexpr (HasCustomReader<T>) {
@@ -157,25 +155,13 @@ Result<void> read_value(Reader& r, T& out) {
       return read_text(r, out, json::msg::kExpectedString);
     }
   } else if constexpr (std::is_same_v<T, bool>) {
-    auto v = r.read_bool();
-    if (!v) return std::unexpected(v.error());
-    out = *v;
-    return {};
+    return store(r.read_bool(), out);
   } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-    auto v = r.read_u16();
-    if (!v) return std::unexpected(v.error());
-    out = *v;
-    return {};
+    return store(r.read_u16(), out);
   } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-    auto v = std::is_same_v<Kind, AsCount> ? r.read_usize() : r.read_u64();
-    if (!v) return std::unexpected(v.error());
-    out = *v;
-    return {};
+    return store(std::is_same_v<Kind, AsCount> ? r.read_usize() : r.read_u64(), out);
   } else if constexpr (std::is_same_v<T, json::uint128>) {
-    auto v = r.read_u128();
-    if (!v) return std::unexpected(v.error());
-    out = *v;
-    return {};
+    return store(r.read_u128(), out);
   } else if constexpr (IsTextEnum<T>) {
     return read_enum(r, out);
   } else if constexpr (IsOptional<T>::value) {

@@ -16,8 +16,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <vector>
 
 namespace pelto::ipc {
 
@@ -40,6 +43,18 @@ enum class RecordShape : std::uint8_t {
   kObjectOrArray,  // the object form, or one array element per field
   kCollected,      // object form only; every member is read before any field
 };
+
+// The container shapes a field's type can have, for the reader and the page
+// writer alike.
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
 
 // Value kinds that share a C++ type with another kind but read differently.
 struct AsValue {};  // the member's own kind

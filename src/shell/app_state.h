@@ -10,6 +10,7 @@
 
 #include "shell/app.h"
 #include "shell/context.h"
+#include "shell/window_policy.h"
 
 namespace pelto::shell {
 
@@ -34,6 +35,7 @@ struct AppState {
 GtkWindow* create_main_window(AppState& state);
 void show_main_window(AppState& state);
 void quit_application(AppState& state, int status);
+void apply_window_action(AppState& state, WindowAction action);
 
 // webview.cc
 WebKitWebContext* create_web_context(AppState& state);

@@ -71,16 +71,7 @@ class StatusIconTray : public Tray {
   }
   static void on_item(GtkMenuItem*, gpointer data) {
     auto* hit = static_cast<MenuHit*>(data);
-    switch (tray_menu_action(hit->id)) {
-      case WindowAction::kShow:
-        show_main_window(hit->tray->state_);
-        break;
-      case WindowAction::kQuit:
-        quit_application(hit->tray->state_, 0);
-        break;
-      default:
-        break;
-    }
+    apply_window_action(hit->tray->state_, tray_menu_action(hit->id));
   }
 
   AppState& state_;

@@ -3,9 +3,8 @@
 #include "shell/window_policy.h"
 
 namespace pelto::shell {
-namespace {
 
-void apply(AppState& state, WindowAction action) {
+void apply_window_action(AppState& state, WindowAction action) {
   switch (action) {
     case WindowAction::kShow:
       show_main_window(state);
@@ -21,8 +20,10 @@ void apply(AppState& state, WindowAction action) {
   }
 }
 
+namespace {
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  apply(*static_cast<AppState*>(data), kOnCloseRequest);
+  apply_window_action(*static_cast<AppState*>(data), kOnCloseRequest);
   return TRUE;  // the close is prevented
 }
 
@@ -33,7 +34,7 @@ gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
       key_action(gdk_keyval_to_lower(event->keyval), (mods & GDK_CONTROL_MASK) != 0,
                  (mods & GDK_SHIFT_MASK) != 0, (mods & GDK_MOD1_MASK) != 0);
   if (action == WindowAction::kNone) return FALSE;
-  apply(*static_cast<AppState*>(data), action);
+  apply_window_action(*static_cast<AppState*>(data), action);
   return TRUE;
 }
 

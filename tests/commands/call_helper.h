@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "commands/invoke.h"
+#include "support/temp_dir.h"
 
 namespace pelto::commands::testing {
 
@@ -59,25 +60,6 @@ inline Outcome call(Context& ctx, std::string_view cmd, nlohmann::json args) {
   return *outcome;
 }
 
-// A fresh, empty directory under the system's temporary directory, removed
-// with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelto-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    path_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing_support::TempDir;
 
 }  // namespace pelto::commands::testing

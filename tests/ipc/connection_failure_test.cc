@@ -18,27 +18,14 @@
 
 #include "ipc/client.h"
 #include "run_coroutine.h"
+#include "support/temp_dir.h"
 
 namespace pelto::ipc {
 namespace {
 
 using testing::run_coroutine;
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/pelto-conn-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing_support::TempDir;
 
 // A bound Unix socket; listening when `listen_too`.
 int bound_socket(const std::filesystem::path& path, bool listen_too) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <thread>
 
+#include "support/scoped_env.h"
+
 namespace pelto::os::testing {
 
 // A fresh directory under /tmp, removed with everything in it at the end.
@@ -75,29 +77,7 @@ inline std::optional<std::string> wait_for_file(const std::string& path,
   return std::nullopt;
 }
 
-// Sets an environment variable for the scope, restoring the old value after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 // The state letter of /proc/<pid>/stat ('Z' for a zombie), or none when the
 // process no longer exists.

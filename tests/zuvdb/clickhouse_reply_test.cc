@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
 #include "zuvdb/clickhouse.h"
 #include "zuvdb/clickhouse_http.h"
 #include "zuvdb/clickhouse_support.h"
@@ -13,6 +14,7 @@ namespace pelto::zuvdb {
 namespace {
 
 using testing_support::FakeClickHouse;
+using testing_support::ScopedEnv;
 
 using Rows = std::vector<Row>;
 using Names = std::vector<std::string>;
@@ -60,30 +62,6 @@ TEST(ClickHouseTabSeparated, PercentEncodedQueryValues) {
   EXPECT_EQ(percent_encode("a&b c=d+e/%#?"), "a%26b%20c%3Dd%2Be%2F%25%23%3F");
   EXPECT_EQ(percent_encode("é"), "%C3%A9");
 }
-
-// Sets environment variables for the life of the object.
-class ScopedEnvironment {
- public:
-  explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name.c_str());
-      saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, old] : saved_) {
-      if (old) {
-        setenv(name.c_str(), old->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 class ClickHouseReplies : public ::testing::Test {
  protected:
@@ -142,12 +120,12 @@ TEST_F(ClickHouseReplies, WhatEachRequestCarries) {
 }
 
 TEST_F(ClickHouseReplies, ProxiesFromTheEnvironmentAreNotUsed) {
-  const ScopedEnvironment environment({{"http_proxy", "http://127.0.0.1:1"},
-                                       {"HTTP_PROXY", "http://127.0.0.1:1"},
-                                       {"ALL_PROXY", "http://127.0.0.1:1"},
-                                       {"all_proxy", "http://127.0.0.1:1"},
-                                       {"NO_PROXY", ""},
-                                       {"no_proxy", ""}});
+  const ScopedEnv environment({{"http_proxy", "http://127.0.0.1:1"},
+                               {"HTTP_PROXY", "http://127.0.0.1:1"},
+                               {"ALL_PROXY", "http://127.0.0.1:1"},
+                               {"all_proxy", "http://127.0.0.1:1"},
+                               {"NO_PROXY", ""},
+                               {"no_proxy", ""}});
   EXPECT_EQ(echo(endpoint("echo"), "SELECT 1").at("method"), "POST");
 }
 

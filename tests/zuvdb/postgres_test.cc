@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/scoped_env.h"
 #include "zuvdb/catalog.h"
 #include "zuvdb/postgres_support.h"
 #include "zuvdb/printers.h"
@@ -20,34 +21,11 @@ namespace pelto::zuvdb {
 namespace {
 
 using testing_support::PostgresTest;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
 using Rows = std::vector<Row>;
 using Names = std::vector<std::string>;
-
-// Sets environment variables for the life of the object.
-class ScopedEnvironment {
- public:
-  explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name.c_str());
-      saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, old] : saved_) {
-      if (old) {
-        setenv(name.c_str(), old->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 bool port_refuses(std::uint16_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -140,7 +118,7 @@ TEST_F(PostgresConnect, EnvironmentAndPasswordFilesChangeNothing) {
   std::ofstream(passfile) << "*:*:*:*:" << server_.password << "\n";
   std::ofstream(home.file("pg_service.conf")) << "[x]\nhost=/nowhere\n";
   chmod(passfile.c_str(), 0600);
-  const ScopedEnvironment environment({
+  const ScopedEnv environment({
       {"PGHOST", "/nowhere"},
       {"PGHOSTADDR", "192.0.2.1"},
       {"PGPORT", "1"},

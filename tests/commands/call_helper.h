@@ -2,6 +2,8 @@
 
 // Calling a command the way the shell does and waiting for its one answer.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "commands/invoke.h"
+#include "fake_daemon_process.h"
 #include "support/temp_dir.h"
 
 namespace pelto::commands::testing {
@@ -61,5 +64,25 @@ inline Outcome call(Context& ctx, std::string_view cmd, nlohmann::json args) {
 }
 
 using testing_support::TempDir;
+
+// One fake daemon and one command context for a whole test suite; PELTO_HOME
+// points at the daemon.
+class SharedDaemon : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    daemon_ = new pelto::testing::FakeDaemonProcess(R"({"commands":{}})");
+    setenv("PELTO_HOME", daemon_->home().c_str(), 1);
+    ctx_ = new Context();
+  }
+  static void TearDownTestSuite() {
+    delete ctx_;
+    delete daemon_;
+    ctx_ = nullptr;
+    daemon_ = nullptr;
+  }
+
+  static inline pelto::testing::FakeDaemonProcess* daemon_ = nullptr;
+  static inline Context* ctx_ = nullptr;
+};
 
 }  // namespace pelto::commands::testing

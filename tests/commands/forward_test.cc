@@ -21,18 +21,8 @@ using nlohmann::json;
 using testing::call;
 
 // One daemon for the whole file; each case sets the reply it needs.
-class DaemonSuite : public ::testing::Test {
+class DaemonSuite : public testing::SharedDaemon {
  protected:
-  static void SetUpTestSuite() {
-    daemon_ = new pelto::testing::FakeDaemonProcess(R"({"commands":{}})");
-    setenv("PELTO_HOME", daemon_->home().c_str(), 1);
-    ctx_ = new Context();
-  }
-  static void TearDownTestSuite() {
-    delete ctx_;
-    delete daemon_;
-  }
-
   // Every request is answered with `reply` (the whole reply line's JSON).
   static void answer_every_request_with(const std::string& reply) {
     daemon_->set_scenario(R"({"commands":{},"default":{"raw":)" + json(reply).dump() + "}}");
@@ -46,13 +36,7 @@ class DaemonSuite : public ::testing::Test {
     std::vector<std::string> all = daemon_->requests();
     return {outcome, std::vector<std::string>(all.begin() + static_cast<long>(before), all.end())};
   }
-
-  static pelto::testing::FakeDaemonProcess* daemon_;
-  static Context* ctx_;
 };
-
-pelto::testing::FakeDaemonProcess* DaemonSuite::daemon_ = nullptr;
-Context* DaemonSuite::ctx_ = nullptr;
 
 struct ForwardCase {
   const char* command;

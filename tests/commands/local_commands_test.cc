@@ -22,23 +22,7 @@ using nlohmann::json;
 using testing::call;
 namespace fs = std::filesystem;
 
-class LocalCommands : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    daemon_ = new pelto::testing::FakeDaemonProcess(R"({"commands":{}})");
-    setenv("PELTO_HOME", daemon_->home().c_str(), 1);
-    ctx_ = new Context();
-  }
-  static void TearDownTestSuite() {
-    delete ctx_;
-    delete daemon_;
-  }
-  static pelto::testing::FakeDaemonProcess* daemon_;
-  static Context* ctx_;
-};
-
-pelto::testing::FakeDaemonProcess* LocalCommands::daemon_ = nullptr;
-Context* LocalCommands::ctx_ = nullptr;
+class LocalCommands : public testing::SharedDaemon {};
 
 void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

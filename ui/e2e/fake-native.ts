@@ -7,11 +7,13 @@
 // `installFakeNative` is serialised into the page: it must not refer to
 // anything outside its own body.
 
+import type { SiteStatus } from "../src/lib/types";
+
 export interface Scenario {
   running: boolean;
   appVersion: string;
   status: Record<string, unknown>;
-  sites: Record<string, unknown>[];
+  sites: SiteStatus[];
   php: Record<string, unknown>[];
   nodes: Record<string, unknown>[];
   fit: Record<string, unknown>[];
@@ -111,19 +113,19 @@ export function installFakeNative(scenario: Scenario): void {
       case "secure_site": {
         const site = siteByName(args.name);
         if (!site) throw `no site named ${args.name}`;
-        site.secure = args.enable;
+        site.secure = args.enable as boolean;
         return `${args.enable ? "Secured" : "Unsecured"} ${site.hostname}`;
       }
       case "isolate_site": {
         const site = siteByName(args.name);
         if (!site) throw `no site named ${args.name}`;
-        site.php = args.version;
+        site.php = args.version as string;
         return `${site.name} now uses PHP ${args.version}`;
       }
       case "site_node": {
         const site = siteByName(args.name);
         if (!site) throw `no site named ${args.name}`;
-        site.node = args.version ?? undefined;
+        site.node = (args.version as string | null) ?? undefined;
         return args.version
           ? `${site.name} now uses Node ${args.version}`
           : `${site.name} uses the default Node`;

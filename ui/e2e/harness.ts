@@ -5,25 +5,13 @@ import { fileURLToPath } from "node:url";
 import { test as base, expect, type Page } from "@playwright/test";
 import { installFakeNative, type Call, type Override, type Scenario } from "./fake-native";
 import { ORIGIN, serveDist } from "./serve";
+import { site } from "../src/testing/fixtures";
 
 export { DIST, ORIGIN } from "./serve";
+export { site } from "../src/testing/fixtures";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 export const ARTIFACTS = resolve(HERE, "../../test-artifacts");
-
-export function site(name: string, extra: Record<string, unknown> = {}) {
-  return {
-    name,
-    hostname: `${name}.test`,
-    path: `/home/dev/Code/${name}`,
-    driver: "laravel",
-    php: "8.3",
-    secure: false,
-    docker: false,
-    docker_running: false,
-    ...extra,
-  };
-}
 
 export function scenario(extra: Partial<Scenario> = {}): Scenario {
   return {

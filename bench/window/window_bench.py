@@ -141,11 +141,17 @@ class ScreenWatch(threading.Thread):
 
     def run(self):
         display = Display()
+        try:
+            self.watch(display)
+        finally:
+            display.close()
+            self.shell_shown.set()
+
+    def watch(self, display):
         deadline = time.time() + self.timeout
         try:
             window = display.find("Pelto", timeout=self.timeout, poll=POLL_S)
         except RuntimeError:
-            self.shell_shown.set()
             return
         last, since = None, None
         while time.time() < deadline and not self.cancel:
@@ -160,9 +166,8 @@ class ScreenWatch(threading.Thread):
                     last, since = value, now
                 elif value != SPLASH_BACKGROUND and now - since >= STABLE_S:
                     self.times["shell"] = since
-                    break
+                    return
             time.sleep(POLL_S)
-        self.shell_shown.set()
 
 
 PAGE_TIMES = """
@@ -247,7 +252,10 @@ class Bench:
         try:
             result = self.observe(app.pid, watch, read_start(start_file), name)
             display = Display()
-            display.ctrl_key("q", display.find("Pelto"))
+            try:
+                display.ctrl_key("q", display.find("Pelto"))
+            finally:
+                display.close()
             app.wait(20)
         finally:
             watch.cancel = True

@@ -50,8 +50,11 @@ def save_screenshot(name):
     display = Display()
     os.makedirs(ARTIFACTS, exist_ok=True)
     shot = os.path.join(ARTIFACTS, name)
-    with open(shot, "wb") as f:
-        f.write(display.capture_png(display.find("Pelto")))
+    try:
+        with open(shot, "wb") as f:
+            f.write(display.capture_png(display.find("Pelto")))
+    finally:
+        display.close()
     print(f"screenshot: {shot}")
 
 

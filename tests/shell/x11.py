@@ -79,6 +79,7 @@ _x.XQueryTree.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window), ctype
                           ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
 _x.XFetchName.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(ctypes.c_char_p)]
 _x.XFree.argtypes = [ctypes.c_void_p]
+_x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 _x.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
 _x.XFlush.argtypes = [ctypes.c_void_p]
 _x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -112,6 +113,11 @@ class Display:
         if not self.dpy:
             raise RuntimeError("cannot open the X display")
         self.root = _x.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            _x.XCloseDisplay(self.dpy)
+            self.dpy = None
 
     def _children(self, window):
         root, parent = Window(), Window()

@@ -12,6 +12,7 @@ or by ending the driver session. See bench/README.md, section "Window"."""
 import argparse
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -374,6 +375,7 @@ def main():
         bench.driver.stop()
         daemon.terminate()
         daemon.wait()
+        shutil.rmtree(work, ignore_errors=True)
     report(results, args.runs, args.settle, bench.gl)
     return 0
 

@@ -1,5 +1,6 @@
 // The web context (storage, URI scheme, automation) and the one web view.
 #include <string>
+#include <string_view>
 
 #include "shell/app_state.h"
 #include "shell/origin.h"
@@ -70,6 +71,13 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return TRUE;
 }
 
+// PELTO_WEBKIT_COMPOSITING=1 leaves WebKit's own policy in place, so that the
+// window benchmark can measure both ways of drawing side by side.
+bool keep_webkit_compositing() {
+  const char* value = g_getenv("PELTO_WEBKIT_COMPOSITING");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
 }  // namespace
 
 WebKitWebContext* create_web_context(AppState& state) {
@@ -98,6 +106,11 @@ WebKitWebView* create_web_view(AppState& state) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // A control panel's page gains nothing from GPU compositing, which costs ~130 MB here.
+  if (!keep_webkit_compositing()) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context,
                                             "user-content-manager", content, "settings", settings,

@@ -6,7 +6,6 @@ WebKitWebDriver and plain X11 requests.
 
 Runs inside a private X server and D-Bus session (see window_test.sh)."""
 
-import base64
 import json
 import os
 import re
@@ -44,6 +43,21 @@ window.webkit.messageHandlers.pelto.postMessage(text).then((t) => done(JSON.pars
 """
 
 
+def save_screenshot(name):
+    """The window as it is on the screen, read from the X server. (WebKitGTK's
+    WebDriver screenshot of a page drawn without compositing waits for the
+    page's next paint, which an idle page never makes.)"""
+    display = Display()
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    shot = os.path.join(ARTIFACTS, name)
+    try:
+        with open(shot, "wb") as f:
+            f.write(display.capture_png(display.find("Pelto")))
+    finally:
+        display.close()
+    print(f"screenshot: {shot}")
+
+
 def wait_status(path, timeout=15.0):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -73,12 +87,8 @@ def driven_window(driver, wrapper, status_file):
         [...document.fonts].filter((f) => f.family.includes('Fixture Mono')).map((f) => f.status)));
     """)
     check("font loads", font == ["loaded"], font)
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    shot = os.path.join(ARTIFACTS, "shell-window.png")
     time.sleep(0.5)
-    with open(shot, "wb") as f:
-        f.write(base64.b64decode(s.screenshot()))
-    print(f"screenshot: {shot}")
+    save_screenshot("shell-window.png")
     check("page laid out", s.run(
         "const r = document.querySelector('#app h1').getBoundingClientRect(); return [r.width > 0, r.height > 0]")
         == [True, True])
@@ -371,11 +381,7 @@ def app_smoke(driver, wrapper, daemon):
     time.sleep(1.5)  # let the first frames after the splash be painted
     check("title", s.title() == "Pelto", s.title())
     check("start address", s.url().startswith("pelto://localhost/"), s.url())
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    shot = os.path.join(ARTIFACTS, "pelto-gui.png")
-    with open(shot, "wb") as f:
-        f.write(base64.b64decode(s.screenshot()))
-    print(f"screenshot: {shot}")
+    save_screenshot("pelto-gui.png")
     for cmd, want in (("no_such_command", {"ok": False, "error": "Command no_such_command not found"}),
                       ("plugin:app|version", {"ok": True, "value": "1.12.4"})):
         got = s.run_async(POST_RAW, f'{{"cmd":"{cmd}","args":{{}}}}')

@@ -38,13 +38,17 @@ bridge_daemon() {
   local IFS=,
   printf '{"commands":{"list_sites":{"reply":{"ok":true,"error":null,"data":{"sites":[%s]}}}}}\n' \
     "${sites[*]}" >"$bridge_work/scenario.json"
-  "$bridge_fake_daemon" --scenario "$bridge_work/scenario.json" >"$bridge_work/daemon.out" &
+  "$bridge_fake_daemon" --scenario "$bridge_work/scenario.json" >"$bridge_work/daemon.out" 2>&1 &
   daemon_pid=$!
   for _ in $(seq 1 200); do
     grep -q ready "$bridge_work/daemon.out" 2>/dev/null && return 0
+    kill -0 "$daemon_pid" 2>/dev/null || break
     sleep 0.05
   done
-  echo "bench/db: the fake daemon did not start" >&2
+  local status=running
+  kill -0 "$daemon_pid" 2>/dev/null || { wait "$daemon_pid" && status=0 || status=$?; }
+  echo "bench/db: the fake daemon did not start (status $status):" >&2
+  cat "$bridge_work/daemon.out" >&2
   exit 1
 }
 

@@ -35,9 +35,10 @@ bridge_daemon() {
     sites+=("$(printf '{"name":"%s","hostname":"%s.test","path":"%s","document_root":"%s/public","driver":"laravel","php":"8.3","secure":false,"kind":"linked"}' \
       "$name" "$name" "$folder" "$folder")")
   done
-  local IFS=,
+  local joined
+  joined=$(IFS=,; echo "${sites[*]}")
   printf '{"commands":{"list_sites":{"reply":{"ok":true,"error":null,"data":{"sites":[%s]}}}}}\n' \
-    "${sites[*]}" >"$bridge_work/scenario.json"
+    "$joined" >"$bridge_work/scenario.json"
   "$bridge_fake_daemon" --scenario "$bridge_work/scenario.json" >"$bridge_work/daemon.out" 2>&1 &
   daemon_pid=$!
   for _ in $(seq 1 200); do

@@ -1,26 +1,33 @@
 #include "zuvdb/clickhouse_http.h"
 
-#include <curl/curl.h>
-
 #include <array>
 #include <memory>
 #include <mutex>
 
 #include "zuvdb/errors.h"
+#include "zuvdb/libcurl_api.h"
 
 namespace pelto::zuvdb {
 namespace {
 
+// Everything below but opening the library runs once it is open.
+const LibcurlApi& libcurl() {
+  return client_library::loaded<LibcurlApi>();
+}
+
 struct EasyCleanup {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* curl) const { libcurl().curl_easy_cleanup(curl); }
 };
 struct ListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { libcurl().curl_slist_free_all(list); }
 };
 
-void ensure_library() {
+// The client library, opened and initialised once per process.
+const std::expected<LibcurlApi, std::string>& library() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  const auto& api = client_library::load<LibcurlApi>();
+  if (api) std::call_once(once, [&api] { api->curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return api;
 }
 
 // Tab, space and visible ASCII only: anything else (CR and LF above all)
@@ -100,14 +107,16 @@ std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::si
   if (request.url.find('\0') != std::string::npos) {
     return std::unexpected(errors::http_failure(request.url, "Bad URL", ""));
   }
-  ensure_library();
-  std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
+  const auto& opened = library();
+  if (!opened) return std::unexpected(opened.error());
+  const LibcurlApi& api = *opened;
+  std::unique_ptr<CURL, EasyCleanup> curl(api.curl_easy_init());
   if (!curl) return std::unexpected(errors::http_failure(request.url, "Network Error", ""));
   CURL* c = curl.get();
 
   std::unique_ptr<curl_slist, ListFree> headers;
   auto add_header = [&](const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* grown = api.curl_slist_append(headers.get(), line.c_str());
     if (grown != nullptr) {
       static_cast<void>(headers.release());
       headers.reset(grown);
@@ -123,27 +132,28 @@ std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::si
   HttpReply reply;
   Sink sink{&reply.body, body_limit};
   std::array<char, CURL_ERROR_SIZE> detail{};
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(c, CURLOPT_POST, 1L);
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+  api.curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  api.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
+  api.curl_easy_setopt(c, CURLOPT_POST, 1L);
+  api.curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+  api.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request.body.size()));
+  api.curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  api.curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
   // Neither the environment's proxy nor a redirect ever gets the credentials.
-  curl_easy_setopt(c, CURLOPT_PROXY, "");
-  curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail.data());
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  api.curl_easy_setopt(c, CURLOPT_PROXY, "");
+  api.curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  api.curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  api.curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  api.curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+  api.curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail.data());
+  api.curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
+  api.curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
 
-  const CURLcode code = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
-  std::string text = detail[0] != '\0' ? std::string(detail.data()) : curl_easy_strerror(code);
+  const CURLcode code = api.curl_easy_perform(c);
+  api.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+  std::string text = detail[0] != '\0' ? std::string(detail.data()) : api.curl_easy_strerror(code);
   if (code != CURLE_OK && reply.status == 0) {
     return std::unexpected(errors::http_failure(request.url, failure_kind(code), text));
   }

@@ -40,6 +40,11 @@ inline std::string invalid_column_type(int index, std::string_view name, std::st
   return cat("Invalid column type ", type, " at index: ", std::to_string(index), ", name: ", name);
 }
 
+// An engine's client library that cannot be opened, with the loader's text.
+inline std::string client_library_not_loaded(std::string_view detail) {
+  return cat("could not load the database client library: ", detail);
+}
+
 // The MySQL client's failures, in the three wrappers the page knows.
 inline std::string mysql_server_error(unsigned number, std::string_view state,
                                       std::string_view message) {

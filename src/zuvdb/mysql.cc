@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <errmsg.h>
-#include <mysql.h>
 
 #include <algorithm>
 #include <charconv>
@@ -11,15 +10,24 @@
 #include <optional>
 
 #include "zuvdb/errors.h"
+#include "zuvdb/mariadb_api.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/text.h"
 
 namespace pelto::zuvdb {
+namespace {
+
+// Everything below but opening a client runs on a client that was opened.
+const MariadbApi& mariadb() {
+  return client_library::loaded<MariadbApi>();
+}
+
+}  // namespace
 
 class MysqlSession {
  public:
   MysqlSession(MYSQL* mysql, bool over_socket) : mysql_(mysql), over_socket_(over_socket) {}
-  ~MysqlSession() { mysql_close(mysql_); }
+  ~MysqlSession() { mariadb().mysql_close(mysql_); }
   MysqlSession(const MysqlSession&) = delete;
   MysqlSession& operator=(const MysqlSession&) = delete;
 
@@ -48,7 +56,7 @@ constexpr const char* kAllowedAuthPlugins =
     "auth_gssapi_client";
 
 struct ResultFree {
-  void operator()(MYSQL_RES* res) const { mysql_free_result(res); }
+  void operator()(MYSQL_RES* res) const { mariadb().mysql_free_result(res); }
 };
 using Result = std::unique_ptr<MYSQL_RES, ResultFree>;
 
@@ -61,11 +69,11 @@ struct RawResult {
 };
 
 std::string error_text(MYSQL* mysql) {
-  const unsigned number = mysql_errno(mysql);
-  const char* message = mysql_error(mysql);
+  const unsigned number = mariadb().mysql_errno(mysql);
+  const char* message = mariadb().mysql_error(mysql);
   const bool client = (number >= CR_MIN_ERROR && number <= CR_MAX_ERROR) ||
                       (number >= CER_MIN_ERROR && number <= CER_MAX_ERROR);
-  if (!client) return errors::mysql_server_error(number, mysql_sqlstate(mysql), message);
+  if (!client) return errors::mysql_server_error(number, mariadb().mysql_sqlstate(mysql), message);
   switch (number) {
     case CR_SOCKET_CREATE_ERROR:
     case CR_CONNECTION_ERROR:
@@ -81,54 +89,60 @@ std::string error_text(MYSQL* mysql) {
   }
 }
 
-void ensure_library() {
+// The client library, opened and initialised once per process.
+const std::expected<MariadbApi, std::string>& library() {
   static std::once_flag once;
-  std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+  const auto& api = client_library::load<MariadbApi>();
+  if (api) std::call_once(once, [&api] { api->mysql_server_init(0, nullptr, nullptr); });
+  return api;
 }
 
 struct Closer {
-  void operator()(MYSQL* mysql) const { mysql_close(mysql); }
+  void operator()(MYSQL* mysql) const { mariadb().mysql_close(mysql); }
 };
 using Client = std::unique_ptr<MYSQL, Closer>;
 
 // Opens one client connection. `socket` empty: TCP to host and port.
 std::expected<Client, std::string> open_client(const ConnectionConfig& c,
                                                const std::string& socket) {
-  ensure_library();
-  Client client(mysql_init(nullptr));
+  if (const auto& api = library(); !api) {
+    return std::unexpected(errors::mysql_driver_error(api.error()));
+  }
+  Client client(mariadb().mysql_init(nullptr));
   if (!client) return std::unexpected(errors::mysql_driver_error("out of memory"));
   MYSQL* m = client.get();
   const unsigned protocol = socket.empty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
   const unsigned local_infile = 0;
   const my_bool cleartext = 0;
-  mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
-  mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-  mysql_optionsv(m, MYSQL_OPT_LOCAL_INFILE, &local_infile);
-  mysql_optionsv(m, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &cleartext);
-  mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthPlugins);
+  mariadb().mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
+  mariadb().mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  mariadb().mysql_optionsv(m, MYSQL_OPT_LOCAL_INFILE, &local_infile);
+  mariadb().mysql_optionsv(m, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &cleartext);
+  mariadb().mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthPlugins);
   const char* database = c.database.empty() ? nullptr : c.database.c_str();
   const char* host = socket.empty() ? c.host.c_str() : "localhost";
-  if (!mysql_real_connect(m, host, c.user.c_str(), c.password.c_str(), database, c.port,
-                          socket.empty() ? nullptr : socket.c_str(), 0)) {
+  if (!mariadb().mysql_real_connect(m, host, c.user.c_str(), c.password.c_str(), database, c.port,
+                                    socket.empty() ? nullptr : socket.c_str(), 0)) {
     return std::unexpected(error_text(m));
   }
   return client;
 }
 
 std::expected<RawResult, std::string> fetch_all(MYSQL* m, std::string_view sql) {
-  if (mysql_real_query(m, sql.data(), sql.size()) != 0) return std::unexpected(error_text(m));
+  if (mariadb().mysql_real_query(m, sql.data(), sql.size()) != 0)
+    return std::unexpected(error_text(m));
   RawResult out;
-  Result res(mysql_store_result(m));
+  Result res(mariadb().mysql_store_result(m));
   if (!res) {
-    if (mysql_field_count(m) != 0) return std::unexpected(error_text(m));
+    if (mariadb().mysql_field_count(m) != 0) return std::unexpected(error_text(m));
   } else {
-    const unsigned count = mysql_num_fields(res.get());
-    const MYSQL_FIELD* fields = mysql_fetch_fields(res.get());
+    const unsigned count = mariadb().mysql_num_fields(res.get());
+    const MYSQL_FIELD* fields = mariadb().mysql_fetch_fields(res.get());
     for (unsigned i = 0; i < count; ++i) {
       out.columns.emplace_back(fields[i].name, fields[i].name_length);
     }
-    while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
-      const unsigned long* lengths = mysql_fetch_lengths(res.get());
+    while (MYSQL_ROW row = mariadb().mysql_fetch_row(res.get())) {
+      const unsigned long* lengths = mariadb().mysql_fetch_lengths(res.get());
       std::vector<RawValue> values;
       values.reserve(count);
       for (unsigned i = 0; i < count; ++i) {
@@ -142,10 +156,10 @@ std::expected<RawResult, std::string> fetch_all(MYSQL* m, std::string_view sql) 
     }
   }
   // Further results of the text are read and dropped.
-  while (mysql_more_results(m)) {
-    if (mysql_next_result(m) > 0) return std::unexpected(error_text(m));
-    Result more(mysql_store_result(m));
-    if (!more && mysql_field_count(m) != 0) return std::unexpected(error_text(m));
+  while (mariadb().mysql_more_results(m)) {
+    if (mariadb().mysql_next_result(m) > 0) return std::unexpected(error_text(m));
+    Result more(mariadb().mysql_store_result(m));
+    if (!more && mariadb().mysql_field_count(m) != 0) return std::unexpected(error_text(m));
   }
   return out;
 }
@@ -195,23 +209,23 @@ std::optional<std::size_t> column_index(const RawResult& result, std::string_vie
 
 // Reads and drops the rest of a streamed result; false on a read failure.
 bool drain(MYSQL* m, MYSQL_RES* res) {
-  while (mysql_fetch_row(res) != nullptr) {
+  while (mariadb().mysql_fetch_row(res) != nullptr) {
   }
-  return mysql_errno(m) == 0;
+  return mariadb().mysql_errno(m) == 0;
 }
 
 // Reads and drops every further result; the affected-row count of the last
 // OK reply goes to `affected`.
 std::optional<std::string> drain_results(MYSQL* m, std::uint64_t* affected) {
-  while (mysql_more_results(m)) {
-    if (mysql_next_result(m) > 0) return error_text(m);
-    Result res(mysql_use_result(m));
+  while (mariadb().mysql_more_results(m)) {
+    if (mariadb().mysql_next_result(m) > 0) return error_text(m);
+    Result res(mariadb().mysql_use_result(m));
     if (res) {
       if (!drain(m, res.get())) return error_text(m);
-    } else if (mysql_field_count(m) != 0) {
+    } else if (mariadb().mysql_field_count(m) != 0) {
       return error_text(m);
     } else if (affected != nullptr) {
-      *affected = mysql_affected_rows(m);
+      *affected = mariadb().mysql_affected_rows(m);
     }
   }
   return std::nullopt;
@@ -221,21 +235,21 @@ std::expected<QueryResult, std::string> read(MYSQL* m, std::uint64_t max_rows,
                                              std::chrono::steady_clock::time_point start) {
   QueryResult result;
   result.is_select = true;
-  Result res(mysql_use_result(m));
+  Result res(mariadb().mysql_use_result(m));
   if (res) {
-    const unsigned count = mysql_num_fields(res.get());
-    const MYSQL_FIELD* fields = mysql_fetch_fields(res.get());
+    const unsigned count = mariadb().mysql_num_fields(res.get());
+    const MYSQL_FIELD* fields = mariadb().mysql_fetch_fields(res.get());
     for (unsigned i = 0; i < count; ++i) {
       result.columns.push_back(
           repair_utf8(std::string_view(fields[i].name, fields[i].name_length)));
     }
-    while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
+    while (MYSQL_ROW row = mariadb().mysql_fetch_row(res.get())) {
       if (result.rows.size() == max_rows) {
         result.truncated = true;
         if (!drain(m, res.get())) return std::unexpected(error_text(m));
         break;
       }
-      const unsigned long* lengths = mysql_fetch_lengths(res.get());
+      const unsigned long* lengths = mariadb().mysql_fetch_lengths(res.get());
       Row values;
       values.reserve(count);
       for (unsigned i = 0; i < count; ++i) {
@@ -247,8 +261,8 @@ std::expected<QueryResult, std::string> read(MYSQL* m, std::uint64_t max_rows,
       }
       result.rows.push_back(std::move(values));
     }
-    if (mysql_errno(m) != 0) return std::unexpected(error_text(m));
-  } else if (mysql_field_count(m) != 0) {
+    if (mariadb().mysql_errno(m) != 0) return std::unexpected(error_text(m));
+  } else if (mariadb().mysql_field_count(m) != 0) {
     return std::unexpected(error_text(m));
   }
   res.reset();
@@ -261,13 +275,13 @@ std::expected<QueryResult, std::string> write(MYSQL* m,
                                               std::chrono::steady_clock::time_point start) {
   std::uint64_t affected = 0;
   {
-    Result res(mysql_use_result(m));
+    Result res(mariadb().mysql_use_result(m));
     if (res) {
       if (!drain(m, res.get())) return std::unexpected(error_text(m));
-    } else if (mysql_field_count(m) != 0) {
+    } else if (mariadb().mysql_field_count(m) != 0) {
       return std::unexpected(error_text(m));
     } else {
-      affected = mysql_affected_rows(m);
+      affected = mariadb().mysql_affected_rows(m);
     }
   }
   if (auto error = drain_results(m, &affected)) return std::unexpected(std::move(*error));
@@ -337,7 +351,8 @@ std::expected<QueryResult, std::string> mysql_run(const MysqlHandle& handle, std
                                                   std::uint64_t max_rows, bool read_only,
                                                   std::chrono::steady_clock::time_point start) {
   MYSQL* m = handle.session().get();
-  if (mysql_real_query(m, sql.data(), sql.size()) != 0) return std::unexpected(error_text(m));
+  if (mariadb().mysql_real_query(m, sql.data(), sql.size()) != 0)
+    return std::unexpected(error_text(m));
   return read_only ? read(m, max_rows, start) : write(m, start);
 }
 

@@ -1,7 +1,6 @@
 #include "zuvdb/postgres.h"
 
 #include <arpa/inet.h>
-#include <libpq-fe.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,14 +12,23 @@
 #include <random>
 
 #include "zuvdb/errors.h"
+#include "zuvdb/libpq_api.h"
 #include "zuvdb/text.h"
 
 namespace pelto::zuvdb {
+namespace {
+
+// Everything below but postgres_connect runs on a connection that was opened.
+const LibpqApi& libpq() {
+  return client_library::loaded<LibpqApi>();
+}
+
+}  // namespace
 
 class PostgresClient {
  public:
   explicit PostgresClient(PGconn* conn) : conn_(conn) {}
-  ~PostgresClient() { PQfinish(conn_); }
+  ~PostgresClient() { libpq().PQfinish(conn_); }
   PostgresClient(const PostgresClient&) = delete;
   PostgresClient& operator=(const PostgresClient&) = delete;
 
@@ -50,12 +58,12 @@ Error fail(std::string_view phrase) {
 }
 
 struct ConnFinish {
-  void operator()(PGconn* conn) const { PQfinish(conn); }
+  void operator()(PGconn* conn) const { libpq().PQfinish(conn); }
 };
 using Conn = std::unique_ptr<PGconn, ConnFinish>;
 
 struct ResultClear {
-  void operator()(PGresult* result) const { PQclear(result); }
+  void operator()(PGresult* result) const { libpq().PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultClear>;
 
@@ -145,7 +153,7 @@ bool holds_nul(std::string_view text) {
 // Waits until libpq's socket is ready for what the last poll asked.
 bool wait_for(PGconn* conn, PostgresPollingStatusType wanted) {
   pollfd fd{};
-  fd.fd = PQsocket(conn);
+  fd.fd = libpq().PQsocket(conn);
   if (fd.fd < 0) return false;
   fd.events = wanted == PGRES_POLLING_READING ? POLLIN : POLLOUT;
   while (true) {
@@ -177,9 +185,10 @@ bool past_socket_connect(ConnStatusType status) {
 // so the failure came from the start-up exchange rather than from reaching
 // the server.
 std::string connect_failure(PGconn* conn, bool reached, bool password_given) {
-  const std::string_view message = PQerrorMessage(conn);
+  const std::string_view message = libpq().PQerrorMessage(conn);
   if (!reached) return std::string(errors::kPgConnect);
-  if (!password_given && PQconnectionUsedPassword(conn)) return std::string(errors::kPgConfig);
+  if (!password_given && libpq().PQconnectionUsedPassword(conn))
+    return std::string(errors::kPgConfig);
   if (contains(message, "server closed the connection unexpectedly")) {
     return std::string(errors::kPgClosed);
   }
@@ -199,20 +208,20 @@ std::string connect_failure(PGconn* conn, bool reached, bool password_given) {
 
 // The phrase for a failed exchange.
 std::string query_failure(PGconn* conn, const PGresult* result) {
-  if (result != nullptr && PQresultErrorField(result, PG_DIAG_SQLSTATE) != nullptr) {
+  if (result != nullptr && libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE) != nullptr) {
     return std::string(errors::kPgDbError);
   }
-  const std::string_view message = PQerrorMessage(conn);
+  const std::string_view message = libpq().PQerrorMessage(conn);
   if (contains(message, "server closed the connection unexpectedly")) {
     return std::string(errors::kPgClosed);
   }
-  if (PQstatus(conn) == CONNECTION_BAD) return std::string(errors::kPgIo);
+  if (libpq().PQstatus(conn) == CONNECTION_BAD) return std::string(errors::kPgIo);
   return std::string(errors::kPgUnexpectedMessage);
 }
 
 // The row count of a command tag: its last word when that is a number, else 0.
 std::uint64_t tag_count(const PGresult* result) {
-  const std::string_view tag = PQcmdStatus(const_cast<PGresult*>(result));
+  const std::string_view tag = libpq().PQcmdStatus(const_cast<PGresult*>(result));
   const auto space = tag.rfind(' ');
   const std::string_view word = space == std::string_view::npos ? tag : tag.substr(space + 1);
   std::uint64_t count = 0;
@@ -222,8 +231,8 @@ std::uint64_t tag_count(const PGresult* result) {
 }
 
 bool names_are_text(const PGresult* result) {
-  for (int i = 0; i < PQnfields(result); ++i) {
-    if (!is_valid_utf8(PQfname(result, i))) return false;
+  for (int i = 0; i < libpq().PQnfields(result); ++i) {
+    if (!is_valid_utf8(libpq().PQfname(result, i))) return false;
   }
   return true;
 }
@@ -231,17 +240,18 @@ bool names_are_text(const PGresult* result) {
 // Leaves a COPY that the simple-query exchange cannot serve.
 void abandon_copy(PGconn* conn, ExecStatusType status) {
   if (status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
-    PQputCopyEnd(conn, "COPY is not supported here");
+    libpq().PQputCopyEnd(conn, "COPY is not supported here");
   }
   if (status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
     char* buffer = nullptr;
-    while (PQgetCopyData(conn, &buffer, 0) > 0) PQfreemem(buffer);
+    while (libpq().PQgetCopyData(conn, &buffer, 0) > 0) libpq().PQfreemem(buffer);
   }
 }
 
 }  // namespace
 
 std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConfig& config) {
+  if (const auto& api = client_library::load<LibpqApi>(); !api) return Error(api.error());
   const std::string host = config.host.empty() ? "127.0.0.1" : config.host;
   auto target = target_of(host);
   if (!target) return Error(target.error());
@@ -286,22 +296,22 @@ std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConf
     keywords[i] = settings[i].first;
     values[i] = settings[i].second;
   }
-  Conn conn(PQconnectStartParams(keywords.data(), values.data(), 0));
+  Conn conn(libpq().PQconnectStartParams(keywords.data(), values.data(), 0));
   if (!conn) return fail(errors::kPgConnect);
   bool reached = false;
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-  while (PQstatus(conn.get()) != CONNECTION_BAD) {
-    if (past_socket_connect(PQstatus(conn.get()))) reached = true;
+  while (libpq().PQstatus(conn.get()) != CONNECTION_BAD) {
+    if (past_socket_connect(libpq().PQstatus(conn.get()))) reached = true;
     if (state == PGRES_POLLING_OK) break;
     if (state == PGRES_POLLING_FAILED) break;
     if (!wait_for(conn.get(), state)) break;
-    state = PQconnectPoll(conn.get());
+    state = libpq().PQconnectPoll(conn.get());
   }
-  if (PQstatus(conn.get()) != CONNECTION_OK) {
+  if (libpq().PQstatus(conn.get()) != CONNECTION_OK) {
     return Error(connect_failure(conn.get(), reached, password_given));
   }
   // Server notices are not shown or logged anywhere.
-  PQsetNoticeProcessor(
+  libpq().PQsetNoticeProcessor(
       conn.get(), [](void*, const char*) {}, nullptr);
   return PostgresHandle(std::make_unique<PostgresClient>(conn.release()));
 }
@@ -312,26 +322,27 @@ std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::stri
   // libpq sends C strings: a NUL would cut the statement short.
   if (holds_nul(sql)) return fail(errors::kPgEncode);
   const std::string text(sql);
-  if (PQsendQuery(conn, text.c_str()) == 0) return Error(query_failure(conn, nullptr));
-  PQsetSingleRowMode(conn);
+  if (libpq().PQsendQuery(conn, text.c_str()) == 0) return Error(query_failure(conn, nullptr));
+  libpq().PQsetSingleRowMode(conn);
 
   PgQueryOutput out;
   std::optional<std::string> failure;   // the exchange failed: wins over all else
   std::optional<std::string> not_text;  // a kept value is not UTF-8
   while (true) {
-    Result result(PQgetResult(conn));
+    Result result(libpq().PQgetResult(conn));
     if (!result) break;
     if (failure) continue;  // read and drop the rest of the reply
-    const ExecStatusType status = PQresultStatus(result.get());
+    const ExecStatusType status = libpq().PQresultStatus(result.get());
     switch (status) {
       case PGRES_SINGLE_TUPLE: {
         if (!names_are_text(result.get())) {
           failure = std::string(errors::kPgParse);
           break;
         }
-        const int width = PQnfields(result.get());
+        const int width = libpq().PQnfields(result.get());
         if (out.columns.empty()) {
-          for (int i = 0; i < width; ++i) out.columns.emplace_back(PQfname(result.get(), i));
+          for (int i = 0; i < width; ++i)
+            out.columns.emplace_back(libpq().PQfname(result.get(), i));
         }
         if (out.rows.size() >= max_rows) {
           out.truncated = true;
@@ -340,12 +351,12 @@ std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::stri
         Row row;
         row.reserve(static_cast<std::size_t>(width));
         for (int i = 0; i < width; ++i) {
-          if (PQgetisnull(result.get(), 0, i)) {
+          if (libpq().PQgetisnull(result.get(), 0, i)) {
             row.emplace_back(std::nullopt);
             continue;
           }
-          std::string_view value(PQgetvalue(result.get(), 0, i),
-                                 static_cast<std::size_t>(PQgetlength(result.get(), 0, i)));
+          std::string_view value(libpq().PQgetvalue(result.get(), 0, i),
+                                 static_cast<std::size_t>(libpq().PQgetlength(result.get(), 0, i)));
           if (!not_text && !is_valid_utf8(value)) {
             not_text = errors::pg_column_not_text(static_cast<std::size_t>(i));
           }

@@ -1,5 +1,6 @@
 #include "json/utf8.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace pelto::json {
@@ -10,6 +11,20 @@ bool is_continuation(unsigned char b) {
 }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The first byte at or after `i` that is not ASCII; the size when there is
+// none. Eight bytes at a time.
+std::size_t skip_ascii(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  while (s.size() - i >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if ((word & kHighs) != 0) break;
+    i += 8;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
 
 // One step of decoding at `i`: a code point and its length, or (when `valid`
 // is false) the length of the maximal ill-formed subsequence there.
@@ -74,20 +89,8 @@ std::expected<void, Utf8Error> validate_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
-  while (i < size) {
-    // ASCII runs, eight bytes at a time.
-    while (size - i >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      if ((word & 0x8080808080808080ULL) != 0) break;
-      i += 8;
-    }
-    if (i == size) break;
+  while ((i = skip_ascii(bytes, i)) < size) {
     const unsigned char first = data[i];
-    if (first < 0x80) {
-      ++i;
-      continue;
-    }
     const std::size_t start = i;
     const auto fail = [start](std::uint8_t len) {
       return std::unexpected(Utf8Error{.valid_up_to = start, .error_len = len});
@@ -130,11 +133,7 @@ std::string to_valid_utf8(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t i = 0;
   std::size_t run = 0;  // start of the well-formed stretch not yet copied
-  while (i < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+  while ((i = skip_ascii(bytes, i)) < bytes.size()) {
     const Decoded d = decode_at(bytes, i);
     if (!d.valid) {
       out.append(bytes.substr(run, i - run));

@@ -9,6 +9,9 @@
 #   bridge_stop                     stops that fake daemon
 # shellcheck shell=bash
 
+# shellcheck source=../../tests/support/fake_daemon.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/fake_daemon.sh"
+
 bridge_setup() {
   local root=$1
   bridge_work=$2
@@ -39,18 +42,7 @@ bridge_daemon() {
   joined=$(IFS=,; echo "${sites[*]}")
   printf '{"commands":{"list_sites":{"reply":{"ok":true,"error":null,"data":{"sites":[%s]}}}}}\n' \
     "$joined" >"$bridge_work/scenario.json"
-  "$bridge_fake_daemon" --scenario "$bridge_work/scenario.json" >"$bridge_work/daemon.out" 2>&1 &
-  daemon_pid=$!
-  for _ in $(seq 1 200); do
-    grep -q ready "$bridge_work/daemon.out" 2>/dev/null && return 0
-    kill -0 "$daemon_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  local status=running
-  kill -0 "$daemon_pid" 2>/dev/null || { wait "$daemon_pid" && status=0 || status=$?; }
-  echo "bench/db: the fake daemon did not start (status $status):" >&2
-  cat "$bridge_work/daemon.out" >&2
-  exit 1
+  start_fake_daemon "$bridge_fake_daemon" "$bridge_work/scenario.json" "$bridge_work" || exit 1
 }
 
 bridge_stop() {

@@ -7,6 +7,8 @@
 # Needs the PELTO_TEST_MYSQL_* settings of scripts/with-test-servers; without
 # them it exits 77 (skipped).
 set -euo pipefail
+# shellcheck source=../support/fake_daemon.sh
+source "$(dirname "$0")/../support/fake_daemon.sh"
 bridge=$1
 fake_daemon=$2
 
@@ -79,13 +81,7 @@ cat >"$work/scenario.json" <<JSON
 ]}}}}}
 JSON
 
-"$fake_daemon" --scenario "$work/scenario.json" --log "$work/requests.log" >"$work/daemon.out" &
-daemon_pid=$!
-for _ in $(seq 1 200); do
-  grep -q ready "$work/daemon.out" 2>/dev/null && break
-  sleep 0.05
-done
-grep -q ready "$work/daemon.out"
+start_fake_daemon "$fake_daemon" "$work/scenario.json" "$work"
 
 python3 - "$bridge" "$database" "$work/requests.log" <<'PY'
 import json, re, subprocess, sys

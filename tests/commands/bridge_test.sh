@@ -3,6 +3,8 @@
 # out, as the page's end-to-end tests drive it.
 #   bridge_test.sh PELTO_BRIDGE FAKE_DAEMON
 set -euo pipefail
+# shellcheck source=../support/fake_daemon.sh
+source "$(dirname "$0")/../support/fake_daemon.sh"
 bridge=$1
 fake_daemon=$2
 
@@ -30,13 +32,7 @@ cat >"$work/scenario.json" <<'JSON'
 }
 JSON
 
-"$fake_daemon" --scenario "$work/scenario.json" --log "$work/requests.log" >"$work/daemon.out" &
-daemon_pid=$!
-for _ in $(seq 1 200); do
-  grep -q ready "$work/daemon.out" 2>/dev/null && break
-  sleep 0.05
-done
-grep -q ready "$work/daemon.out"
+start_fake_daemon "$fake_daemon" "$work/scenario.json" "$work"
 
 "$bridge" >"$work/answers" <<'CALLS'
 {"id":1,"cmd":"list_sites","args":{}}

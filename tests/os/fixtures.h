@@ -17,29 +17,20 @@
 #include <thread>
 
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace pelto::os::testing {
 
-// A fresh directory under /tmp, removed with everything in it at the end.
+// A fresh temporary directory, removed with everything in it at the end,
+// named by a plain string.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = "/tmp/pelto-os-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
   const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+  std::string operator/(std::string_view name) const { return dir_.file(name); }
 
  private:
-  std::string path_;
+  testing_support::TempDir dir_;
+  std::string path_ = dir_.path().string();
 };
 
 inline void write_file(const std::string& path, std::string_view bytes) {

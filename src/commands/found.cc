@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ipc/db_conn_spec.h"
+#include "ipc/db_endpoint.h"
 #include "json/found.h"
 #include "json/messages.h"
 

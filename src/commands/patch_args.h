@@ -6,7 +6,7 @@
 
 #include "commands/args.h"
 #include "commands/settings_patch_arg.h"
-#include "ipc/db_conn_spec.h"
+#include "ipc/db_endpoint.h"
 #include "ipc/settings_patch.h"
 
 namespace pelto::commands {

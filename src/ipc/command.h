@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "ipc/branch_action.h"
-#include "ipc/db_conn_spec.h"
+#include "ipc/db_endpoint.h"
 #include "ipc/settings_patch.h"
 #include "json/uint128.h"
 #include "json/writer.h"
@@ -48,7 +48,7 @@ enum class CommandFieldType {
   u128,
   settings_patch,
   branch_action,
-  db_conn_spec,
+  db_endpoint,
 };
 
 struct CommandFieldInfo {
@@ -90,7 +90,7 @@ using Patch = CommandField<N, SettingsPatch, CommandFieldType::settings_patch>;
 template <FixedString N>
 using Action = CommandField<N, BranchAction, CommandFieldType::branch_action>;
 template <FixedString N>
-using Conn = CommandField<N, DbConnSpec, CommandFieldType::db_conn_spec>;
+using Conn = CommandField<N, DbConnSpec, CommandFieldType::db_endpoint>;
 
 }  // namespace fields
 

@@ -120,7 +120,7 @@ std::string_view type_name(CommandFieldType type) {
       return "patch";
     case CommandFieldType::branch_action:
       return "action";
-    case CommandFieldType::db_conn_spec:
+    case CommandFieldType::db_endpoint:
       return "conn";
   }
   return "?";

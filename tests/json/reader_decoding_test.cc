@@ -14,23 +14,23 @@
 namespace pelto::json {
 namespace {
 
-struct Spec;
+struct Layout;
 
 enum class Kind { kBool, kString, kOptionalString, kU16, kU64, kUsize, kU128, kRecord, kAny };
 
 struct Field {
   std::string_view name;
   Kind kind;
-  const Spec* record = nullptr;
+  const Layout* record = nullptr;
   bool optional = false;
 };
 
-struct Spec {
+struct Layout {
   std::string description;  // "struct Response"
   std::vector<Field> fields;
 };
 
-Result<void> decode(Reader& r, const Spec& spec);
+Result<void> decode(Reader& r, const Layout& layout);
 
 Result<void> decode_field(Reader& r, const Field& field) {
   if (field.optional) {
@@ -64,71 +64,72 @@ Result<void> decode_field(Reader& r, const Field& field) {
   return {};
 }
 
-std::string with_elements(const Spec& spec) {
-  const auto n = spec.fields.size();
-  return spec.description + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
+std::string with_elements(const Layout& layout) {
+  const auto n = layout.fields.size();
+  return layout.description + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
 
-Result<void> decode(Reader& r, const Spec& spec) {
+Result<void> decode(Reader& r, const Layout& layout) {
   const int c = r.peek();
   if (c == Reader::kEnd) return std::unexpected(r.error_at_peek(msg::kEofWhileParsingValue));
   if (c == '{') {
     if (auto level = r.descend(); !level) return level;
-    std::vector<bool> seen(spec.fields.size());
+    std::vector<bool> seen(layout.fields.size());
     bool first = true;
     for (;;) {
       auto key = r.next_key(first);
       if (!key) return std::unexpected(key.error());
       if (!*key) break;
       std::size_t i = 0;
-      while (i < spec.fields.size() && spec.fields[i].name != **key) ++i;
-      if (i < spec.fields.size() && seen[i])
-        return std::unexpected(r.fail_object(msg::duplicate_field(spec.fields[i].name)));
+      while (i < layout.fields.size() && layout.fields[i].name != **key) ++i;
+      if (i < layout.fields.size() && seen[i])
+        return std::unexpected(r.fail_object(msg::duplicate_field(layout.fields[i].name)));
       if (auto sep = r.colon(); !sep) return sep;
-      if (i == spec.fields.size()) {
+      if (i == layout.fields.size()) {
         if (auto skipped = r.skip_value(); !skipped) return skipped;
         continue;
       }
       seen[i] = true;
-      if (auto value = decode_field(r, spec.fields[i]); !value) return value;
+      if (auto value = decode_field(r, layout.fields[i]); !value) return value;
     }
     r.ascend();
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-      if (!seen[i] && !spec.fields[i].optional)
-        return std::unexpected(r.fail_object(msg::missing_field(spec.fields[i].name)));
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+      if (!seen[i] && !layout.fields[i].optional)
+        return std::unexpected(r.fail_object(msg::missing_field(layout.fields[i].name)));
     }
     return r.end_object();
   }
   if (c == '[') {
     if (auto level = r.descend(); !level) return level;
     bool first = true;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
       auto more = r.next_element(first);
       if (!more) return std::unexpected(more.error());
-      if (!*more) return std::unexpected(r.fail_array(msg::invalid_length(i, with_elements(spec))));
-      if (auto value = decode_field(r, spec.fields[i]); !value) return value;
+      if (!*more)
+        return std::unexpected(r.fail_array(msg::invalid_length(i, with_elements(layout))));
+      if (auto value = decode_field(r, layout.fields[i]); !value) return value;
     }
     r.ascend();
     return r.end_array();
   }
-  return std::unexpected(r.invalid_type(spec.description));
+  return std::unexpected(r.invalid_type(layout.description));
 }
 
-const Spec kPong{"struct variant ResponseData::Pong", {{"version", Kind::kString}}};
-const Spec kReplayed{"struct variant ResponseData::Replayed",
-                     {{"status", Kind::kU16}, {"duration_ms", Kind::kU64}}};
-const Spec kCounts{"struct Counts", {{"email_count", Kind::kUsize}}};
-const Spec kWindow{"struct Window", {{"start_ms", Kind::kU128}}};
-const Spec kPayload{"struct Payload",
-                    {{"pong", Kind::kRecord, &kPong, true},
-                     {"replayed", Kind::kRecord, &kReplayed, true},
-                     {"counts", Kind::kRecord, &kCounts, true},
-                     {"window", Kind::kRecord, &kWindow, true},
-                     {"any", Kind::kAny, nullptr, true}}};
-const Spec kResponse{"struct Response",
-                     {{"ok", Kind::kBool},
-                      {"error", Kind::kOptionalString, nullptr, true},
-                      {"data", Kind::kRecord, &kPayload, true}}};
+const Layout kPong{"struct variant ResponseData::Pong", {{"version", Kind::kString}}};
+const Layout kReplayed{"struct variant ResponseData::Replayed",
+                       {{"status", Kind::kU16}, {"duration_ms", Kind::kU64}}};
+const Layout kCounts{"struct Counts", {{"email_count", Kind::kUsize}}};
+const Layout kWindow{"struct Window", {{"start_ms", Kind::kU128}}};
+const Layout kPayload{"struct Payload",
+                      {{"pong", Kind::kRecord, &kPong, true},
+                       {"replayed", Kind::kRecord, &kReplayed, true},
+                       {"counts", Kind::kRecord, &kCounts, true},
+                       {"window", Kind::kRecord, &kWindow, true},
+                       {"any", Kind::kAny, nullptr, true}}};
+const Layout kResponse{"struct Response",
+                       {{"ok", Kind::kBool},
+                        {"error", Kind::kOptionalString, nullptr, true},
+                        {"data", Kind::kRecord, &kPayload, true}}};
 
 std::string decode_response(std::string_view line) {
   Reader r(line);

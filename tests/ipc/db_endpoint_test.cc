@@ -1,4 +1,4 @@
-#include "ipc/db_conn_spec.h"
+#include "ipc/db_endpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@ namespace {
 
 struct Case {
   std::string_view argument;  // the page's JSON
-  std::string_view outcome;   // the spec written back, or the error text
+  std::string_view outcome;   // the endpoint written back, or the error text
 };
 
 std::string outcome_of(std::string_view argument) {
   const auto parsed = nlohmann::json::parse(argument);
-  auto spec = DbConnSpec::from_command_arg(parsed);
-  if (!spec) return "error: " + spec.error();
+  auto endpoint = DbConnSpec::from_command_arg(parsed);
+  if (!endpoint) return "error: " + endpoint.error();
   std::string out;
   json::Writer w(out);
   w.begin_object();
-  spec->serialize(w, "spec");
+  endpoint->serialize(w, "endpoint");
   w.end_object();
   return out;
 }
@@ -28,17 +28,17 @@ std::string outcome_of(std::string_view argument) {
 TEST(DbConnSpecTest, ReadsObjectsAndArrays) {
   const Case cases[] = {
       {R"({"kind":"mysql"})",
-       R"({"spec":{"kind":"mysql","host":"","port":0,"user":"","password":"","database":"","path":""}})"},
+       R"({"endpoint":{"kind":"mysql","host":"","port":0,"user":"","password":"","database":"","path":""}})"},
       {R"({"path":"/p","port":5432,"kind":"pgsql","user":"u","password":"pw","database":"d","host":"h","other":[1]})",
-       R"({"spec":{"kind":"pgsql","host":"h","port":5432,"user":"u","password":"pw","database":"d","path":"/p"}})"},
+       R"({"endpoint":{"kind":"pgsql","host":"h","port":5432,"user":"u","password":"pw","database":"d","path":"/p"}})"},
       {R"({"kind":"mysql","port":65535})",
-       R"({"spec":{"kind":"mysql","host":"","port":65535,"user":"","password":"","database":"","path":""}})"},
+       R"({"endpoint":{"kind":"mysql","host":"","port":65535,"user":"","password":"","database":"","path":""}})"},
       {R"(["sqlite","",0,"","","","/tmp/a.db"])",
-       R"({"spec":{"kind":"sqlite","host":"","port":0,"user":"","password":"","database":"","path":"/tmp/a.db"}})"},
+       R"({"endpoint":{"kind":"sqlite","host":"","port":0,"user":"","password":"","database":"","path":"/tmp/a.db"}})"},
       {R"(["sqlite"])",
-       R"({"spec":{"kind":"sqlite","host":"","port":0,"user":"","password":"","database":"","path":""}})"},
+       R"({"endpoint":{"kind":"sqlite","host":"","port":0,"user":"","password":"","database":"","path":""}})"},
       {R"(["mysql","db.local",3306])",
-       R"({"spec":{"kind":"mysql","host":"db.local","port":3306,"user":"","password":"","database":"","path":""}})"},
+       R"({"endpoint":{"kind":"mysql","host":"db.local","port":3306,"user":"","password":"","database":"","path":""}})"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome_of(c.argument), c.outcome) << c.argument;
 }
@@ -82,9 +82,9 @@ TEST(DbConnSpecTest, RefusesWithTheReadersMessages) {
 
 TEST(DbConnSpecTest, IntegersBuiltInCodeAreReadLikeParsedOnes) {
   nlohmann::json built = {{"kind", "mysql"}, {"port", 3306}};  // a signed integer
-  auto spec = DbConnSpec::from_command_arg(built);
-  ASSERT_TRUE(spec.has_value());
-  EXPECT_EQ(spec->port, 3306);
+  auto endpoint = DbConnSpec::from_command_arg(built);
+  ASSERT_TRUE(endpoint.has_value());
+  EXPECT_EQ(endpoint->port, 3306);
   EXPECT_EQ(found_text(nlohmann::json(7)), "integer `7`");
 }
 

@@ -1,4 +1,4 @@
-#include "ipc/db_conn_spec.h"
+#include "ipc/db_endpoint.h"
 
 #include <array>
 #include <cstddef>
@@ -48,33 +48,33 @@ std::expected<std::uint16_t, Error> read_port(const nlohmann::json& v) {
   return std::unexpected(json::msg::invalid_type(found_text(v), json::msg::kExpectedU16));
 }
 
-std::optional<Error> assign(DbConnSpec& spec, Member member, const nlohmann::json& v) {
+std::optional<Error> assign(DbConnSpec& endpoint, Member member, const nlohmann::json& v) {
   if (member == Member::port) {
     auto port = read_port(v);
     if (!port) return port.error();
-    spec.port = *port;
+    endpoint.port = *port;
     return std::nullopt;
   }
   auto text = read_text(v);
   if (!text) return text.error();
   switch (member) {
     case Member::kind:
-      spec.kind = std::move(*text);
+      endpoint.kind = std::move(*text);
       break;
     case Member::host:
-      spec.host = std::move(*text);
+      endpoint.host = std::move(*text);
       break;
     case Member::user:
-      spec.user = std::move(*text);
+      endpoint.user = std::move(*text);
       break;
     case Member::password:
-      spec.password = std::move(*text);
+      endpoint.password = std::move(*text);
       break;
     case Member::database:
-      spec.database = std::move(*text);
+      endpoint.database = std::move(*text);
       break;
     case Member::path:
-      spec.path = std::move(*text);
+      endpoint.path = std::move(*text);
       break;
     case Member::port:
       break;
@@ -97,32 +97,32 @@ void DbConnSpec::serialize(json::Writer& w, std::string_view member) const {
 }
 
 std::expected<DbConnSpec, std::string> DbConnSpec::from_command_arg(const nlohmann::json& value) {
-  DbConnSpec spec;
+  DbConnSpec endpoint;
   if (value.is_object()) {
     // The parsed object iterates in byte order of member names.
     bool has_kind = false;
     for (const auto& [name, member_value] : value.items()) {
       const auto member = member_named(name);
       if (!member) continue;
-      if (auto error = assign(spec, *member, member_value)) return std::unexpected(*error);
+      if (auto error = assign(endpoint, *member, member_value)) return std::unexpected(*error);
       has_kind = has_kind || *member == Member::kind;
     }
     if (!has_kind) return std::unexpected(json::msg::missing_field("kind"));
-    return spec;
+    return endpoint;
   }
   if (value.is_array()) {
     if (value.empty())
       return std::unexpected(json::msg::invalid_length(0, text::kDbConnSpecLength));
     const std::size_t filled = std::min(value.size(), kMemberNames.size());
     for (std::size_t i = 0; i < filled; ++i) {
-      if (auto error = assign(spec, static_cast<Member>(i), value[i])) {
+      if (auto error = assign(endpoint, static_cast<Member>(i), value[i])) {
         return std::unexpected(*error);
       }
     }
     if (value.size() > kMemberNames.size()) {
       return std::unexpected(json::msg::invalid_length(value.size(), text::kFewerElements));
     }
-    return spec;
+    return endpoint;
   }
   return std::unexpected(json::msg::invalid_type(found_text(value), text::kDbConnSpec));
 }

@@ -191,6 +191,12 @@ class Reader {
   Result<Number> parse_number(bool negative);  // after a '-', or at the first digit
   Result<double> parse_float(const char* start, bool negative);
   Result<void> skip_number();
+  // Steps over the literal, number or string that starts with the byte `c`
+  // at the current position: only checked (skip_value), or read in full as a
+  // decoder reads it (capture_value). False, with nothing consumed, when `c`
+  // starts none of them.
+  enum class Scalar : std::uint8_t { kCheck, kRead };
+  Result<bool> step_over_scalar(int c, Scalar how);
   Result<std::uint64_t> read_unsigned(std::uint64_t max, std::string_view expected);
   Error position_at(const char* at, std::string_view message) const;
 

@@ -5,6 +5,34 @@
 
 namespace pelto::json {
 
+Result<bool> Reader::step_over_scalar(int c, Scalar how) {
+  const bool read = how == Scalar::kRead;
+  if (c == 'n' || c == 't' || c == 'f') {
+    ++pos_;
+    if (auto ident = parse_ident(c == 'n' ? "ull" : c == 't' ? "rue" : "alse"); !ident) {
+      return std::unexpected(ident.error());
+    }
+  } else if (c == '"') {
+    ++pos_;
+    if (read) {
+      if (auto text = parse_string(); !text) return std::unexpected(text.error());
+    } else if (auto text = skip_string(); !text) {
+      return std::unexpected(text.error());
+    }
+  } else if (c == '-' || (c >= '0' && c <= '9')) {
+    const bool negative = c == '-';
+    if (negative) ++pos_;
+    if (read) {
+      if (auto number = parse_number(negative); !number) return std::unexpected(number.error());
+    } else if (auto number = skip_number(); !number) {
+      return std::unexpected(number.error());
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 Result<void> Reader::skip_value() {
   // Open levels below the innermost one, one byte each ('[' or '{'); a million
   // nested levels cost a megabyte here and nothing on the call stack.
@@ -12,45 +40,17 @@ Result<void> Reader::skip_value() {
   char enclosing = 0;
   for (;;) {
     char frame = 0;
-    switch (const int c = peek()) {
-      case kEnd:
-        return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
-      case 'n':
-      case 't':
-      case 'f': {
-        ++pos_;
-        auto ident = parse_ident(c == 'n' ? "ull" : c == 't' ? "rue" : "alse");
-        if (!ident) return ident;
-        break;
-      }
-      case '-':
-        ++pos_;
-        [[fallthrough]];
-      case '0':
-      case '1':
-      case '2':
-      case '3':
-      case '4':
-      case '5':
-      case '6':
-      case '7':
-      case '8':
-      case '9':
-        if (auto number = skip_number(); !number) return number;
-        break;
-      case '"':
-        ++pos_;
-        if (auto text = skip_string(); !text) return text;
-        break;
-      case '[':
-      case '{':
-        if (enclosing != 0) outer.push_back(enclosing);
-        enclosing = 0;
-        ++pos_;
-        frame = static_cast<char>(c);
-        break;
-      default:
-        return std::unexpected(error_at_peek(msg::kExpectedValue));
+    const int lead = peek();
+    if (lead == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
+    if (lead == '[' || lead == '{') {
+      if (enclosing != 0) outer.push_back(enclosing);
+      enclosing = 0;
+      ++pos_;
+      frame = static_cast<char>(lead);
+    } else if (auto scalar = step_over_scalar(lead, Scalar::kCheck); !scalar) {
+      return std::unexpected(scalar.error());
+    } else if (!*scalar) {
+      return std::unexpected(error_at_peek(msg::kExpectedValue));
     }
 
     bool accept_comma = false;
@@ -113,46 +113,16 @@ Result<std::string_view> Reader::capture_value() {
   std::string open;  // '[' or '{' per level opened here
   bool first = false;
   for (;;) {
-    switch (const int c = peek()) {
-      case kEnd:
-        return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
-      case 'n':
-      case 't':
-      case 'f': {
-        ++pos_;
-        auto ident = parse_ident(c == 'n' ? "ull" : c == 't' ? "rue" : "alse");
-        if (!ident) return std::unexpected(ident.error());
-        break;
-      }
-      case '-':
-      case '0':
-      case '1':
-      case '2':
-      case '3':
-      case '4':
-      case '5':
-      case '6':
-      case '7':
-      case '8':
-      case '9': {
-        const bool negative = c == '-';
-        if (negative) ++pos_;
-        if (auto number = parse_number(negative); !number) return std::unexpected(number.error());
-        break;
-      }
-      case '"': {
-        ++pos_;
-        if (auto text = parse_string(); !text) return std::unexpected(text.error());
-        break;
-      }
-      case '[':
-      case '{':
-        if (auto level = descend(); !level) return std::unexpected(level.error());
-        open.push_back(static_cast<char>(c));
-        first = true;
-        break;
-      default:
-        return std::unexpected(error_at_peek(msg::kExpectedValue));
+    const int lead = peek();
+    if (lead == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
+    if (lead == '[' || lead == '{') {
+      if (auto level = descend(); !level) return std::unexpected(level.error());
+      open.push_back(static_cast<char>(lead));
+      first = true;
+    } else if (auto scalar = step_over_scalar(lead, Scalar::kRead); !scalar) {
+      return std::unexpected(scalar.error());
+    } else if (!*scalar) {
+      return std::unexpected(error_at_peek(msg::kExpectedValue));
     }
 
     // Move to the next value, closing the levels that end here.

@@ -33,15 +33,7 @@ struct ClickHouseServer {
   }
 
   zuvdb::ConnectionConfig config(const std::string& database = "") const {
-    zuvdb::ConnectionConfig c;
-    c.engine = "clickhouse";
-    c.host = "127.0.0.1";
-    c.port = port;
-    c.user = user;
-    c.password = password;
-    c.database = database;
-    c.name = "test";
-    return c;
+    return server_config("clickhouse", "127.0.0.1", port, user, password, database);
   }
 
   static constexpr const char* kVariables = "PELTO_TEST_CH_*";

@@ -35,15 +35,7 @@ struct MysqlServer {
   }
 
   zuvdb::ConnectionConfig config(const std::string& database = "") const {
-    zuvdb::ConnectionConfig c;
-    c.engine = "mysql";
-    c.host = host;
-    c.port = port;
-    c.user = user;
-    c.password = password;
-    c.database = database;
-    c.name = "test";
-    return c;
+    return server_config("mysql", host, port, user, password, database);
   }
 
   static constexpr const char* kVariables = "PELTO_TEST_MYSQL_*";

@@ -42,15 +42,7 @@ struct PostgresServer {
   }
 
   zuvdb::ConnectionConfig config(const std::string& db) const {
-    zuvdb::ConnectionConfig c;
-    c.engine = "postgres";
-    c.host = host;
-    c.port = port;
-    c.user = user;
-    c.password = password;
-    c.database = db;
-    c.name = "test";
-    return c;
+    return server_config("postgres", host, port, user, password, db);
   }
 
   static constexpr const char* kVariables = "PELTO_TEST_PG_*";

@@ -17,12 +17,28 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "zuvdb/config.h"
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
 
 namespace pelto::testing_support {
+
+// The settings of a connection named "test" to one of the test servers.
+inline zuvdb::ConnectionConfig server_config(std::string engine, std::string host,
+                                             std::uint16_t port, std::string user,
+                                             std::string password, std::string database) {
+  zuvdb::ConnectionConfig c;
+  c.engine = std::move(engine);
+  c.host = std::move(host);
+  c.port = port;
+  c.user = std::move(user);
+  c.password = std::move(password);
+  c.database = std::move(database);
+  c.name = "test";
+  return c;
+}
 
 template <class Server>
 class ServerDatabaseTest : public ::testing::Test {

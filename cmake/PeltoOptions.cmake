@@ -58,3 +58,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(pelto_asio INTERFACE -Wno-null-dereference -Wno-mismatched-new-delete)
 endif()
 target_link_libraries(pelto_asio INTERFACE Threads::Threads)
+
+# Link with lld where it is installed: it relinks the application in a tenth of
+# the default linker's time. Debug sections are compressed, which keeps the
+# executables a fraction of their size with the same debug information.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" PELTO_HAVE_LLD)
+if(PELTO_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag("-gz=zlib" PELTO_HAVE_COMPRESSED_DEBUG)
+if(PELTO_HAVE_COMPRESSED_DEBUG)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-gz=zlib>)
+  add_link_options(-gz=zlib)
+endif()

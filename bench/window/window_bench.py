@@ -136,6 +136,7 @@ class ScreenWatch(threading.Thread):
     def __init__(self, timeout=60.0):
         super().__init__(daemon=True)
         self.times = {}
+        self.first_pixel = None
         self.shell_shown = threading.Event()
         self.timeout = timeout
         self.cancel = False
@@ -159,7 +160,9 @@ class ScreenWatch(threading.Thread):
             value = display.pixel(window, *PROBE)
             now = time.time()
             if value is not None:
-                self.times.setdefault("mapped", now)
+                if "mapped" not in self.times:
+                    self.times["mapped"] = now
+                    self.first_pixel = value
                 if "first_frame" not in self.times:
                     if value == SPLASH_BACKGROUND:
                         self.times["first_frame"] = now
@@ -217,7 +220,8 @@ class Bench:
         others = max(others, other_web_processes(pid))
         self.gl.setdefault(name, gl_threads(pid))
         result = {k: (t - start) * 1000 for k, t in watch.times.items()}
-        result.update(pss_shown=shown / 1024, pss_settled=settled / 1024, others=others,
+        result.update(first_dark=watch.first_pixel == SPLASH_BACKGROUND,
+                      pss_shown=shown / 1024, pss_settled=settled / 1024, others=others,
                       **{f"kind:{k}": v / 1024 for k, v in kinds.items()})
         return result
 
@@ -335,6 +339,9 @@ def report(results, runs, settle, gl):
     for (name, mode), rows in results.items():
         cells = [f"{statistics.median([r.get(k, 0) for r in rows]):.1f}" for k in kinds]
         print(f"| {name} | {mode} | " + " | ".join(cells) + " |")
+    print("\nThe window's first pixels (at mapping) in the splash's colour: " + "; ".join(
+        f"{name}, {mode}: {sum(r['first_dark'] for r in rows)} of {len(rows)} runs"
+        for (name, mode), rows in results.items()))
     others = [r["others"] for rows in results.values() for r in rows]
     print(f"\nOther WebKit processes on the machine while memory was sampled: none in"
           f" {others.count(0)} of {len(others)} runs, at most {max(others)}.")

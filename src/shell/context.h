@@ -24,6 +24,9 @@ struct WindowSettings {
   int min_width = 820;
   int min_height = 520;
   bool centered = true;
+  // The page's splash colour: the window shows it from the moment it is mapped
+  // until the page draws its first frame.
+  std::string_view background = "#16161e";
 };
 
 struct AppContext {

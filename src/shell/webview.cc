@@ -118,6 +118,11 @@ WebKitWebView* create_web_view(AppState& state) {
                                             state.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
+  // Until the page paints, the view shows the splash's colour, not white.
+  GdkRGBA background{};
+  if (gdk_rgba_parse(&background, std::string(state.context.window.background).c_str())) {
+    webkit_web_view_set_background_color(view, &background);
+  }
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &state);

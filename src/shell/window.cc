@@ -1,4 +1,7 @@
 // The one window `main`: close hides it, Ctrl+W hides it, Ctrl+Q quits.
+#include <string>
+#include <string_view>
+
 #include "shell/app_state.h"
 #include "shell/window_policy.h"
 
@@ -38,6 +41,29 @@ gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   return TRUE;
 }
 
+// The X window's own background: the server fills the window with it the
+// moment it is mapped, before GTK or the web view has drawn anything.
+void on_realize(GtkWidget* widget, gpointer data) {
+  GdkRGBA colour{};
+  if (!gdk_rgba_parse(&colour, static_cast<const char*>(data))) return;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(gtk_widget_get_window(widget), &colour);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// The window's background, drawn until the web view has anything to show.
+void paint_background(GtkWidget* widget, std::string_view colour) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule = "window { background-color: " + std::string(colour) + "; }";
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  g_signal_connect_data(
+      widget, "realize", G_CALLBACK(on_realize), g_strndup(colour.data(), colour.size()),
+      [](gpointer text, GClosure*) { g_free(text); }, G_CONNECT_AFTER);
+}
+
 }  // namespace
 
 GtkWindow* create_main_window(AppState& state) {
@@ -55,6 +81,7 @@ GtkWindow* create_main_window(AppState& state) {
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
   }
+  paint_background(widget, ws.background);
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(state.view));
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), &state);
   g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key), &state);

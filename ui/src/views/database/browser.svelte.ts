@@ -260,7 +260,9 @@ export class DatabaseBrowser {
     }
     if (resultTurn === this.resultTurn && this.result !== null) {
       const rows = this.result.rows.slice();
-      rows[cell.row] = rows[cell.row]!.with(cell.col, text);
+      const changed = rows[cell.row]!.slice();
+      changed[cell.col] = text;
+      rows[cell.row] = changed;
       this.result = { ...this.result, rows };
     }
     this.notify(`Updated ${column}`);

@@ -14,7 +14,6 @@ import {
   tableQuery,
   type ResultSource,
 } from "./grid";
-import { highlight_sql } from "./highlight";
 import type { Cell, ColumnInfo, ConnectionInfo, ForeignKey, IndexInfo, QueryResult } from "./types";
 
 /** The native calls the view makes. */
@@ -66,7 +65,6 @@ export class DatabaseBrowser {
   private schemaTurn = 0;
   private resultTurn = 0;
 
-  readonly highlighted = $derived(highlight_sql(this.sql));
   readonly primaryKey = $derived(primaryKeyColumns(this.columns));
   readonly production = $derived(
     this.chosen !== null && isProductionKey(this.connections, this.chosen.key),

@@ -85,7 +85,7 @@ function fakeNative(which) {
       },
     },
   };
-  const selector = which === "grid" ? "table.grid tbody tr" : "table.sites tbody tr";
+  const selector = which === "grid" ? ".grid [role=\"row\"][data-row]" : "table.sites tbody tr";
   new MutationObserver((_, observer) => {
     if (document.querySelectorAll(selector).length === ROWS) {
       window.__shownAt = performance.now();
@@ -104,11 +104,13 @@ const server = createServer((req, res) => {
   const path = new URL(req.url, "http://x").pathname;
   const file = join(dist, path === "/" ? "index.html" : path);
   if (!file.startsWith(dist)) return res.writeHead(404).end();
+  let body;
   try {
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(readFileSync(file));
+    body = readFileSync(file);
   } catch {
-    res.writeHead(404).end();
+    return res.writeHead(404).end();
   }
+  res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(body);
 });
 await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
 const ORIGIN = `http://127.0.0.1:${server.address().port}`;

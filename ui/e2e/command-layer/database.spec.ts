@@ -34,8 +34,8 @@ test("a cell edited in the grid is written to the SQLite file", async ({
     await page.locator(".tables button", { hasText: "notes" }).click();
     const grid = page.locator("table.grid");
     await expect(grid.locator("tbody tr")).toHaveCount(2);
-    await expect(page.locator(".meta")).toContainText("2 rows · ");
-    await expect(page.locator(".meta .hint")).toHaveText("· double-click a cell to edit");
+    await expect(page.locator(".grid-meta")).toContainText("2 rows · ");
+    await expect(page.locator(".grid-meta .hint")).toHaveText("· double-click a cell to edit");
 
     await grid.locator("tbody tr").nth(1).locator("td").nth(1).dblclick();
     await page.getByLabel("Cell value").fill("second, edited – ✓");

@@ -4,6 +4,7 @@
 // The shell creates a view's component when its tab is shown and destroys
 // it when the tab is left or the daemon is seen down.
 import type { Component } from "svelte";
+import DatabaseView from "./database/DatabaseView.svelte";
 import Placeholder from "./Placeholder.svelte";
 import SitesActions from "./sites/SitesActions.svelte";
 import SitesPage from "./sites/SitesPage.svelte";
@@ -108,7 +109,7 @@ export const VIEWS: readonly View[] = [
     label: "Database",
     heading: "Database",
     subtitle: "Browse and query your sites' databases — auto-connected from each project's .env",
-    component: Placeholder,
+    component: DatabaseView,
   },
   {
     id: "tools",

@@ -14,7 +14,14 @@ import {
   tableQuery,
   type ResultSource,
 } from "./grid";
-import type { Cell, ColumnInfo, ConnectionInfo, ForeignKey, IndexInfo, QueryResult } from "./types";
+import type {
+  Cell,
+  ColumnInfo,
+  ConnectionInfo,
+  ForeignKey,
+  IndexInfo,
+  QueryResult,
+} from "../../lib/types";
 
 /** The native calls the view makes. */
 export interface DatabaseApi {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { DatabaseBrowser, type DatabaseApi } from "./browser.svelte";
 import { tableQuery } from "./grid";
-import type { ColumnInfo, ConnectionInfo, QueryResult } from "./types";
+import type { ColumnInfo, ConnectionInfo, QueryResult } from "../../lib/types";
 
 interface Pending {
   method: keyof DatabaseApi;

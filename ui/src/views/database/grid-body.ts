@@ -5,7 +5,7 @@
 // Rows have one fixed height and every column a width fixed beforehand, so
 // the rows are laid out in chunks that the browser skips while they are
 // off screen (`content-visibility: auto`) without the scroll height changing.
-import type { Cell } from "./types";
+import type { Cell } from "../../lib/types";
 
 /** Rows per chunk. */
 export const CHUNK = 50;

@@ -9,7 +9,7 @@ import {
   tableQuery,
   type EditContext,
 } from "./grid";
-import type { ColumnInfo, ConnectionInfo, QueryResult } from "./types";
+import type { ColumnInfo, ConnectionInfo, QueryResult } from "../../lib/types";
 
 const conn = (key: string, is_prod = false): ConnectionInfo => ({
   key,

@@ -1,6 +1,6 @@
 // The result grid's rules: its meta line, which grids may be edited, the
 // primary-key pairs that name an edited row, and when an edit is written.
-import type { Cell, ColumnInfo, ConnectionInfo, QueryResult } from "./types";
+import type { Cell, ColumnInfo, ConnectionInfo, QueryResult } from "../../lib/types";
 
 /** The query put into the editor when a table is picked (the name as listed, unquoted). */
 export function tableQuery(table: string): string {

@@ -32,21 +32,19 @@ test("a cell edited in the grid is written to the SQLite file", async ({
     await page.locator(".nav-item", { hasText: "Database" }).click();
     await expect(page.locator(".conn.active")).toContainText("notes");
     await page.locator(".tables button", { hasText: "notes" }).click();
-    const grid = page.locator("table.grid");
-    await expect(grid.locator("tbody tr")).toHaveCount(2);
+    const row = (n: number) => page.locator(`.grid [role="row"][data-row="${n}"] [role="cell"]`);
+    await expect(page.locator('.grid [role="row"][data-row]')).toHaveCount(2);
     await expect(page.locator(".grid-meta")).toContainText("2 rows · ");
     await expect(page.locator(".grid-meta .hint")).toHaveText("· double-click a cell to edit");
 
-    await grid.locator("tbody tr").nth(1).locator("td").nth(1).dblclick();
+    await row(1).nth(1).dblclick();
     await page.getByLabel("Cell value").fill("second, edited – ✓");
     await page.getByLabel("Cell value").press("Enter");
     await expect(page.locator(".toast")).toHaveText("Updated title");
-    await expect(grid.locator("tbody tr").nth(1).locator("td").nth(1)).toHaveText(
-      "second, edited – ✓",
-    );
+    await expect(row(1).nth(1)).toHaveText("second, edited – ✓");
 
     // a NULL cell opened and left unchanged stays NULL
-    await grid.locator("tbody tr").nth(0).locator("td").nth(2).dblclick();
+    await row(0).nth(2).dblclick();
     await page.getByLabel("Cell value").blur();
     await expect(page.getByLabel("Cell value")).toHaveCount(0);
 

@@ -60,7 +60,7 @@ export class DatabaseBrowser {
   error = $state("");
   running = $state(false);
   /** the connection whose tables are being listed */
-  listing = $state<ConnectionInfo | null>(null);
+  listing = $state.raw<ConnectionInfo | null>(null);
   schemaBusy = $state(false);
   editing = $state<{ row: number; col: number } | null>(null);
   editText = $state("");

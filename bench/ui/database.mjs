@@ -37,17 +37,24 @@ function fakeNative(which) {
     php: ["8.3", "8.2", "7.4"][i % 3],
     secure: i % 3 === 0,
   }));
-  const columns = Array.from({ length: COLS }, (_, c) => (c === 0 ? "id" : `column_${c}`));
+  const columns = Array.from({ length: COLS }, (_, c) =>
+    c === 0 ? "id" : `column_${c}`,
+  );
   const cell = (r, c) => {
     if (c === 0) return String(r + 1);
     if ((r + c) % 11 === 0) return null;
-    if (c % 5 === 0) return `a longer text value in row ${r} that runs past the cell's width `.repeat(3);
+    if (c % 5 === 0)
+      return `a longer text value in row ${r} that runs past the cell's width `.repeat(
+        3,
+      );
     if (c % 3 === 0) return `${(r * c) / 7}`;
     return `value ${r}.${c}`;
   };
   const result = {
     columns,
-    rows: Array.from({ length: ROWS }, (_, r) => columns.map((_, c) => cell(r, c))),
+    rows: Array.from({ length: ROWS }, (_, r) =>
+      columns.map((_, c) => cell(r, c)),
+    ),
     rows_affected: null,
     elapsed_ms: 4,
     is_select: true,
@@ -55,7 +62,14 @@ function fakeNative(which) {
   };
   const replies = {
     daemon_running: true,
-    get_status: { version: "1.0.0", tld: "test", http_port: 80, https_port: 443, site_count: ROWS, services: [] },
+    get_status: {
+      version: "1.0.0",
+      tld: "test",
+      http_port: 80,
+      https_port: 443,
+      site_count: ROWS,
+      services: [],
+    },
     list_sites: which === "sites" ? sites : sites.slice(0, 3),
     php_list: [{ version: "8.3" }, { version: "8.2" }],
     node_list: [{ major: "20", installed: true }],
@@ -64,10 +78,22 @@ function fakeNative(which) {
     dev_list: [],
     "plugin:app|version": "1.0.0",
     db_connections: [
-      { key: "shop", label: "shop", engine: "mysql", database: "shop", environment: "Local", is_prod: false },
+      {
+        key: "shop",
+        label: "shop",
+        engine: "mysql",
+        database: "shop",
+        environment: "Local",
+        is_prod: false,
+      },
     ],
     db_tables: ["wide"],
-    db_columns: columns.map((name, c) => ({ name, data_type: "text", nullable: c > 0, key: c === 0 ? "PRI" : "" })),
+    db_columns: columns.map((name, c) => ({
+      name,
+      data_type: "text",
+      nullable: c > 0,
+      key: c === 0 ? "PRI" : "",
+    })),
     db_query: result,
   };
   const measured = which === "grid" ? "db_query" : "list_sites";
@@ -77,7 +103,9 @@ function fakeNative(which) {
         postMessage: async (text) => {
           const { cmd } = JSON.parse(text);
           const envelope = JSON.stringify(
-            cmd in replies ? { ok: true, value: replies[cmd] } : { ok: false, error: "no" },
+            cmd in replies
+              ? { ok: true, value: replies[cmd] }
+              : { ok: false, error: "no" },
           );
           if (cmd === measured) window.__replyAt ??= performance.now();
           return envelope;
@@ -85,7 +113,8 @@ function fakeNative(which) {
       },
     },
   };
-  const selector = which === "grid" ? ".grid [role=\"row\"][data-row]" : "table.sites tbody tr";
+  const selector =
+    which === "grid" ? '.grid [role="row"][data-row]' : "table.sites tbody tr";
   new MutationObserver((_, observer) => {
     if (document.querySelectorAll(selector).length === ROWS) {
       window.__shownAt = performance.now();
@@ -99,7 +128,13 @@ function fakeNative(which) {
   }).observe(document, { childList: true, subtree: true });
 }
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff" };
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".woff2": "font/woff2",
+  ".woff": "font/woff",
+};
 const server = createServer((req, res) => {
   const path = new URL(req.url, "http://x").pathname;
   const file = join(dist, path === "/" ? "index.html" : path);
@@ -110,7 +145,11 @@ const server = createServer((req, res) => {
   } catch {
     return res.writeHead(404).end();
   }
-  res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(body);
+  res
+    .writeHead(200, {
+      "content-type": TYPES[extname(file)] ?? "application/octet-stream",
+    })
+    .end(body);
 });
 await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
 const ORIGIN = `http://127.0.0.1:${server.address().port}`;
@@ -118,12 +157,22 @@ const ORIGIN = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   headless: true,
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  args: [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
 });
 
 async function measure(which) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 720 } });
+  const context = await browser.newContext({
+    viewport: { width: 1100, height: 720 },
+  });
   const page = await context.newPage();
   await page.addInitScript(fakeNative, which);
   await page.goto(ORIGIN + "/");
@@ -131,7 +180,9 @@ async function measure(which) {
     await page.locator(".nav-item", { hasText: "Database" }).click();
     await page.locator(".tables button", { hasText: "wide" }).click();
   }
-  await page.waitForFunction(() => window.__paintedAt !== undefined, null, { timeout: 20_000 });
+  await page.waitForFunction(() => window.__paintedAt !== undefined, null, {
+    timeout: 20_000,
+  });
   const ms = await page.evaluate(() => ({
     shown: window.__shownAt - window.__replyAt,
     painted: window.__paintedAt - window.__replyAt,
@@ -151,14 +202,20 @@ for (let i = 0; i < RUNS; i++) {
 await browser.close();
 server.close();
 
-console.log(`Reply → rows in the document ("shown") and → first frame drawn after it ("drawn"), ${RUNS} runs each:`);
+console.log(
+  `Reply → rows in the document ("shown") and → first frame drawn after it ("drawn"), ${RUNS} runs each:`,
+);
 const report = (label, runs) => {
   const shown = median(runs.map((r) => r.shown));
   const painted = median(runs.map((r) => r.painted));
   const best = Math.min(...runs.map((r) => r.painted));
-  console.log(`  ${label}: shown median ${shown.toFixed(1)} ms, drawn median ${painted.toFixed(1)} ms (best ${best.toFixed(1)} ms)`);
+  console.log(
+    `  ${label}: shown median ${shown.toFixed(1)} ms, drawn median ${painted.toFixed(1)} ms (best ${best.toFixed(1)} ms)`,
+  );
   return painted;
 };
 const grid = report("result grid, 500 rows × 20 columns", times.grid);
 const sites = report("Sites table, 500 sites            ", times.sites);
-console.log(`  grid / Sites table, drawn: ${(grid / sites).toFixed(2)}x; goal < 100 ms drawn: ${grid < 100 ? "met" : "NOT met"}`);
+console.log(
+  `  grid / Sites table, drawn: ${(grid / sites).toFixed(2)}x; goal < 100 ms drawn: ${grid < 100 ? "met" : "NOT met"}`,
+);

@@ -1,5 +1,6 @@
 import { flushSync } from "svelte";
 import { afterEach, expect, it } from "vitest";
+import type { Args } from "../../lib/transport";
 import { fakeNative } from "../../testing/fake-invoke";
 import { mountIn, testApp, unmountAll } from "../../testing/app";
 import { site } from "../../testing/fixtures";
@@ -34,7 +35,7 @@ const cases: [string, string | null, string, string[]][] = [
 it.each(cases)("chooses %s", async (_, navSite, chosen, toasts) => {
   const native = fakeNative({
     db_connections: [conn("shop"), conn("blog")],
-    db_tables: (args) => [`${args.key}_table`],
+    db_tables: (args: Args) => [`${String(args.key)}_table`],
   });
   const app = testApp(native);
   app.shell.navSite = navSite === null ? null : site(navSite);

@@ -1,0 +1,221 @@
+#!/usr/bin/env node
+// The Database view's result grid against the Sites table, in Chromium: the
+// time from the native reply to the grid holding all 500 rows of a 20-column
+// result, and to the end of the first frame drawn after it, alternated run
+// by run with the time from the site list's reply to the Sites table holding
+// 500 sites. Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
+//
+//   node bench/ui/database.mjs [--runs N] [--dist DIR]
+import { createServer } from "node:http";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { dirname, extname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const arg = (name) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+};
+const dist = resolve(arg("--dist") ?? join(root, "ui/dist"));
+const RUNS = Number(arg("--runs") ?? 9);
+const require = createRequire(join(root, "ui/package.json"));
+const { chromium } = require("playwright-core");
+
+// The native side, answering at once. `which` is "grid" or "sites": the
+// moment the measured reply is handed to the page is kept in __replyAt, the
+// moment its 500 rows are all in the document in __shownAt, and the end of
+// the first frame drawn after that in __paintedAt.
+function fakeNative(which) {
+  const ROWS = 500;
+  const COLS = 20;
+  const sites = Array.from({ length: ROWS }, (_, i) => ({
+    name: `site${i}`,
+    hostname: `site${i}.test`,
+    path: `/home/dev/Code/site${i}`,
+    driver: ["laravel", "wordpress", "php", "static", "proxy"][i % 5],
+    php: ["8.3", "8.2", "7.4"][i % 3],
+    secure: i % 3 === 0,
+  }));
+  const columns = Array.from({ length: COLS }, (_, c) =>
+    c === 0 ? "id" : `column_${c}`,
+  );
+  const cell = (r, c) => {
+    if (c === 0) return String(r + 1);
+    if ((r + c) % 11 === 0) return null;
+    if (c % 5 === 0)
+      return `a longer text value in row ${r} that runs past the cell's width `.repeat(
+        3,
+      );
+    if (c % 3 === 0) return `${(r * c) / 7}`;
+    return `value ${r}.${c}`;
+  };
+  const result = {
+    columns,
+    rows: Array.from({ length: ROWS }, (_, r) =>
+      columns.map((_, c) => cell(r, c)),
+    ),
+    rows_affected: null,
+    elapsed_ms: 4,
+    is_select: true,
+    truncated: true,
+  };
+  const replies = {
+    daemon_running: true,
+    get_status: {
+      version: "1.0.0",
+      tld: "test",
+      http_port: 80,
+      https_port: 443,
+      site_count: ROWS,
+      services: [],
+    },
+    list_sites: which === "sites" ? sites : sites.slice(0, 3),
+    php_list: [{ version: "8.3" }, { version: "8.2" }],
+    node_list: [{ major: "20", installed: true }],
+    site_fit: [],
+    tunnel_list: [],
+    dev_list: [],
+    "plugin:app|version": "1.0.0",
+    db_connections: [
+      {
+        key: "shop",
+        label: "shop",
+        engine: "mysql",
+        database: "shop",
+        environment: "Local",
+        is_prod: false,
+      },
+    ],
+    db_tables: ["wide"],
+    db_columns: columns.map((name, c) => ({
+      name,
+      data_type: "text",
+      nullable: c > 0,
+      key: c === 0 ? "PRI" : "",
+    })),
+    db_query: result,
+  };
+  const measured = which === "grid" ? "db_query" : "list_sites";
+  window.webkit = {
+    messageHandlers: {
+      pelto: {
+        postMessage: async (text) => {
+          const { cmd } = JSON.parse(text);
+          const envelope = JSON.stringify(
+            cmd in replies
+              ? { ok: true, value: replies[cmd] }
+              : { ok: false, error: "no" },
+          );
+          if (cmd === measured) window.__replyAt ??= performance.now();
+          return envelope;
+        },
+      },
+    },
+  };
+  const selector =
+    which === "grid" ? '.grid [role="row"][data-row]' : "table.sites tbody tr";
+  new MutationObserver((_, observer) => {
+    if (document.querySelectorAll(selector).length === ROWS) {
+      window.__shownAt = performance.now();
+      observer.disconnect();
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          window.__paintedAt = performance.now();
+        }),
+      );
+    }
+  }).observe(document, { childList: true, subtree: true });
+}
+
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".woff2": "font/woff2",
+  ".woff": "font/woff",
+};
+const server = createServer((req, res) => {
+  const path = new URL(req.url, "http://x").pathname;
+  const file = join(dist, path === "/" ? "index.html" : path);
+  if (!file.startsWith(dist)) return res.writeHead(404).end();
+  let body;
+  try {
+    body = readFileSync(file);
+  } catch {
+    return res.writeHead(404).end();
+  }
+  res
+    .writeHead(200, {
+      "content-type": TYPES[extname(file)] ?? "application/octet-stream",
+    })
+    .end(body);
+});
+await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+const ORIGIN = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
+});
+
+async function measure(which) {
+  const context = await browser.newContext({
+    viewport: { width: 1100, height: 720 },
+  });
+  const page = await context.newPage();
+  await page.addInitScript(fakeNative, which);
+  await page.goto(ORIGIN + "/");
+  if (which === "grid") {
+    await page.locator(".nav-item", { hasText: "Database" }).click();
+    await page.locator(".tables button", { hasText: "wide" }).click();
+  }
+  await page.waitForFunction(() => window.__paintedAt !== undefined, null, {
+    timeout: 20_000,
+  });
+  const ms = await page.evaluate(() => ({
+    shown: window.__shownAt - window.__replyAt,
+    painted: window.__paintedAt - window.__replyAt,
+  }));
+  await context.close();
+  return ms;
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const times = { grid: [], sites: [] };
+await measure("grid"); // warm the browser once
+await measure("sites");
+for (let i = 0; i < RUNS; i++) {
+  times.grid.push(await measure("grid"));
+  times.sites.push(await measure("sites"));
+}
+await browser.close();
+server.close();
+
+console.log(
+  `Reply → rows in the document ("shown") and → first frame drawn after it ("drawn"), ${RUNS} runs each:`,
+);
+const report = (label, runs) => {
+  const shown = median(runs.map((r) => r.shown));
+  const painted = median(runs.map((r) => r.painted));
+  const best = Math.min(...runs.map((r) => r.painted));
+  console.log(
+    `  ${label}: shown median ${shown.toFixed(1)} ms, drawn median ${painted.toFixed(1)} ms (best ${best.toFixed(1)} ms)`,
+  );
+  return painted;
+};
+const grid = report("result grid, 500 rows × 20 columns", times.grid);
+const sites = report("Sites table, 500 sites            ", times.sites);
+console.log(
+  `  grid / Sites table, drawn: ${(grid / sites).toFixed(2)}x; goal < 100 ms drawn: ${grid < 100 ? "met" : "NOT met"}`,
+);

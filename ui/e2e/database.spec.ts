@@ -1,0 +1,326 @@
+import type { Page } from "@playwright/test";
+import { databaseFixture, dbGate, type DatabaseArg } from "./fixtures/database";
+import { expect, scenario, test } from "./harness";
+
+const col = (name: string, key = "", data_type = "varchar(255)") => ({
+  name,
+  data_type,
+  nullable: key === "",
+  key,
+});
+const conn = (key: string, label: string, engine: string, is_prod = false) => ({
+  key,
+  label,
+  engine,
+  database: label,
+  environment: is_prod ? "Production" : "Local",
+  is_prod,
+});
+
+function data(): DatabaseArg {
+  return {
+    connections: [
+      conn("shop", "shop_db", "mysql"),
+      conn("notes", "notes", "sqlite"),
+      conn("live", "live_db", "postgres", true),
+    ],
+    tables: { shop: ["users", "products"], notes: ["notes"], live: ["orders"] },
+    data: {
+      "shop/users": {
+        columns: [col("id", "PRI", "int"), col("name"), col("bio", "", "text")],
+        rows: [
+          ["1", "ann", null],
+          ["2", "bob", "x".repeat(200)],
+        ],
+        indexes: [
+          { name: "PRIMARY", unique: true, columns: ["id"] },
+          { name: "users_name_bio", unique: false, columns: ["name", "bio"] },
+        ],
+      },
+      "shop/products": {
+        columns: [col("id", "PRI", "int"), col("name")],
+        rows: [["1", "chair"]],
+      },
+      "notes/notes": { columns: [col("body", "", "TEXT")], rows: [["hello"]] },
+      "live/orders": { columns: [col("id", "PRI", "int")], rows: [["9"]] },
+    },
+    foreignKeys: {
+      shop: [
+        { table: "orders", column: "user_id", ref_table: "users", ref_column: "id" },
+        { table: "users", column: "team_id", ref_table: "teams", ref_column: "id" },
+      ],
+    },
+    queries: {
+      "select id, name from products": {
+        columns: ["id", "name"],
+        rows: [["1", "chair"]],
+        rows_affected: null,
+        elapsed_ms: 1,
+        is_select: true,
+        truncated: false,
+      },
+      "update users set name = 'x'": {
+        columns: [],
+        rows: [],
+        rows_affected: null,
+        elapsed_ms: 7,
+        is_select: false,
+        truncated: false,
+      },
+      "select * from nowhere": {
+        error: "MySqlError { ERROR 1146 (42S02): Table 'shop.nowhere' doesn't exist }",
+      },
+    },
+  };
+}
+
+async function openDatabase(page: Page, open: any, arg = data()) {
+  const native = await open(scenario(), databaseFixture(arg));
+  await page.locator(".nav-item", { hasText: "Database" }).click();
+  return native;
+}
+
+const editor = (page: Page) => page.locator(".sql-editor textarea");
+const cells = (page: Page, row: number) =>
+  page.locator(`.grid [role="row"][data-row="${row}"] [role="cell"]`);
+
+test("opening chooses the first connection; a table fills the editor and shows its rows", async ({
+  page,
+  open,
+}) => {
+  const native = await openDatabase(page, open);
+  const buttons = page.locator(".connections button");
+  await expect(buttons).toHaveText([
+    /MYSQL\s*shop_db/i,
+    /SQLITE\s*notes/i,
+    /POSTGRES\s*live_db\s*⚠ prod/i,
+  ]);
+  await expect(buttons.first()).toHaveClass(/active/);
+  await expect(buttons.nth(2).locator(".prod")).toHaveAttribute("title", "Looks like production");
+  await expect(page.locator(".tables-head")).toHaveText("Tables (2)");
+  await expect(page.locator(".tables button")).toHaveText(["users", "products"]);
+  await expect(page.locator(".main .hint")).toHaveText(
+    "Pick a table on the left, or write a query and press ⌘⏎.",
+  );
+  await expect(page.locator(".buttons button")).toHaveText(["Run ⌘⏎"]);
+  await expect(page.locator(".buttons button")).toBeDisabled();
+
+  await page.locator(".tables button", { hasText: "users" }).click();
+  await expect(editor(page)).toHaveValue("select * from users limit 500");
+  await expect(page.locator(".tables button.sel")).toHaveText("users");
+  await expect(page.locator(".grid-meta")).toHaveText("2 rows · 2ms · double-click a cell to edit");
+  await expect(page.locator('.grid [role="columnheader"]')).toHaveText(["id", "name", "bio"]);
+  await expect(cells(page, 0)).toHaveText(["1", "ann", "NULL"]);
+  const nullCell = cells(page, 0).nth(2);
+  await expect(nullCell).toHaveCSS("font-style", "italic");
+  const long = cells(page, 1).nth(2);
+  await expect(long).toHaveAttribute("title", "x".repeat(200));
+  await expect(long).toHaveCSS("text-overflow", "ellipsis");
+  expect(await long.evaluate((e) => [e.clientWidth <= 340, e.clientHeight < 30])).toEqual([
+    true,
+    true,
+  ]);
+  await expect(page.locator(".buttons button")).toHaveText(["Run ⌘⏎", "Data", "Schema"]);
+  await expect(page.locator(".buttons button.on")).toHaveText("Data");
+
+  const calls = (await native.calls()).filter((c: { cmd: string }) => c.cmd.startsWith("db_"));
+  expect(calls).toEqual([
+    { cmd: "db_connections", args: {} },
+    { cmd: "db_tables", args: { key: "shop" } },
+    { cmd: "db_columns", args: { key: "shop", table: "users" } },
+    { cmd: "db_query", args: { key: "shop", sql: "select * from users limit 500" } },
+  ]);
+});
+
+test("the highlight layer lies exactly under the editor and follows its scroll", async ({
+  page,
+  open,
+}) => {
+  await openDatabase(page, open);
+  const text = "select 'a''b' -- note\n" + "from users where id < 10\n".repeat(12) + "limit 5";
+  await editor(page).fill(text);
+  const layer = page.locator(".sql-editor .layer");
+  await expect(layer.locator(".tok-keyword").first()).toHaveText("select");
+  await expect(layer.locator(".tok-string")).toHaveText("'a''b'");
+  await expect(layer).toHaveAttribute("aria-hidden", "true");
+  const props = [
+    "font-family",
+    "font-size",
+    "line-height",
+    "padding-top",
+    "padding-left",
+    "border-top-width",
+    "white-space",
+    "overflow-wrap",
+    "box-sizing",
+    "border-top-left-radius",
+  ];
+  const styles = (el: Element, names: string[]) => {
+    const s = getComputedStyle(el);
+    const r = el.getBoundingClientRect();
+    return [
+      ...names.map((n) => s.getPropertyValue(n)),
+      r.x,
+      r.y,
+      r.width,
+      r.height,
+      el.clientWidth,
+    ];
+  };
+  expect(await layer.evaluate(styles, props)).toEqual(await editor(page).evaluate(styles, props));
+  await editor(page).evaluate((e) => (e.scrollTop = 80));
+  await expect.poll(() => layer.evaluate((e) => e.scrollTop)).toBe(80);
+});
+
+test("a cell edited with Enter is written once, by its key, and shown in place", async ({
+  page,
+  open,
+}) => {
+  const native = await openDatabase(page, open);
+  await page.locator(".tables button", { hasText: "users" }).click();
+  await cells(page, 1).nth(1).dblclick();
+  const input = page.getByLabel("Cell value");
+  await expect(input).toBeFocused();
+  await expect(input).toHaveValue("bob");
+  await input.fill("robert");
+  await input.press("Enter");
+  await expect(page.locator(".toast")).toHaveText("Updated name");
+  await expect(cells(page, 1).nth(1)).toHaveText("robert");
+  await expect(input).toHaveCount(0);
+  await page.locator(".tables-head").click();
+  expect(await native.calls("db_update_cell")).toEqual([
+    {
+      cmd: "db_update_cell",
+      args: { key: "shop", table: "users", column: "name", value: "robert", pk: [["id", "2"]] },
+    },
+  ]);
+  // the grid was not fetched again
+  expect(await native.calls("db_query")).toHaveLength(1);
+
+  // into a NULL cell and away, and Escape, write nothing
+  await cells(page, 0).nth(2).dblclick();
+  await expect(input).toHaveValue("");
+  await page.locator(".tables-head").click();
+  await expect(input).toHaveCount(0);
+  await cells(page, 0).nth(1).dblclick();
+  await input.fill("changed");
+  await input.press("Escape");
+  await expect(input).toHaveCount(0);
+  await expect(cells(page, 0)).toHaveText(["1", "ann", "NULL"]);
+  expect(await native.calls("db_update_cell")).toHaveLength(1);
+});
+
+test("a grid of a hand-written query on another table is not editable", async ({ page, open }) => {
+  await openDatabase(page, open);
+  await page.locator(".tables button", { hasText: "users" }).click();
+  await expect(page.locator(".grid-meta .hint")).toBeVisible();
+  await editor(page).fill("select id, name from products");
+  await page.locator(".buttons button.primary").click();
+  await expect(page.locator(".grid-meta")).toHaveText("1 row · 1ms");
+  await cells(page, 0).nth(1).dblclick();
+  await expect(page.getByLabel("Cell value")).toHaveCount(0);
+  await expect(page.locator(".grid")).not.toHaveClass(/editable/);
+
+  await editor(page).fill("update users set name = 'x'");
+  await page.locator(".buttons button.primary").click();
+  await expect(page.locator(".grid-meta")).toHaveText("0 affected · 7ms");
+});
+
+test("a production connection shows the banner and opens no editor", async ({ page, open }) => {
+  const native = await openDatabase(page, open);
+  await expect(page.locator(".banner")).toHaveCount(0);
+  await page.locator(".connections button", { hasText: "live_db" }).click();
+  await expect(page.locator(".connections button.active")).toContainText("live_db");
+  await expect(page.locator(".banner")).toHaveText(
+    "⚠ This connection looks like production. Editing is disabled here to protect live data.",
+  );
+  await expect(page.locator(".banner b")).toHaveText("production");
+  await page.locator(".tables button", { hasText: "orders" }).click();
+  await expect(page.locator(".grid-meta")).toHaveText("1 row · 2ms");
+  await cells(page, 0).nth(0).dblclick();
+  await expect(page.getByLabel("Cell value")).toHaveCount(0);
+  expect(await native.calls("db_update_cell")).toEqual([]);
+});
+
+test("a failing query run with Ctrl+Enter or ⌘+Enter shows the native error as it is", async ({
+  page,
+  open,
+}) => {
+  const native = await openDatabase(page, open);
+  await editor(page).fill("select * from nowhere");
+  await editor(page).press("Control+Enter");
+  await expect(page.locator(".error")).toHaveText(
+    "MySqlError { ERROR 1146 (42S02): Table 'shop.nowhere' doesn't exist }",
+  );
+  await expect(editor(page)).toHaveValue("select * from nowhere");
+  await editor(page).fill("<b>bold</b>");
+  await editor(page).press("Meta+Enter");
+  await expect(page.locator(".error")).toHaveText('near "<b>bold</b>": syntax error');
+  await expect(page.locator(".error b")).toHaveCount(0);
+  await expect(editor(page)).toHaveValue("<b>bold</b>");
+  expect(
+    (await native.calls("db_query")).map((c: { args: { sql: string } }) => c.args.sql),
+  ).toEqual(["select * from nowhere", "<b>bold</b>"]);
+});
+
+test("columns that arrive for a table no longer chosen are dropped", async ({ page, open }) => {
+  const arg = data();
+  // products' key is `sku`: its late columns would make edits of users go by sku
+  arg.data["shop/products"]!.columns = [col("sku", "PRI"), col("id"), col("name")];
+  const native = await openDatabase(page, open, arg);
+  const gate = dbGate(page);
+  await gate.hold("db_columns");
+  await page.locator(".tables button", { hasText: "products" }).click();
+  await page.locator(".tables button", { hasText: "users" }).click();
+  await expect.poll(() => gate.waiting("db_columns")).toHaveLength(2);
+  await gate.pass("db_columns", "table", "users");
+  await expect(page.locator(".grid-meta .hint")).toBeVisible();
+  await gate.pass("db_columns", "table", "products");
+
+  await cells(page, 0).nth(1).dblclick();
+  await page.getByLabel("Cell value").fill("anne");
+  await page.getByLabel("Cell value").press("Enter");
+  await expect(page.locator(".toast")).toHaveText("Updated name");
+  expect((await native.calls("db_update_cell"))[0].args.pk).toEqual([["id", "1"]]);
+  // the abandoned choice ran no query
+  expect(
+    (await native.calls("db_query")).map((c: { args: { sql: string } }) => c.args.sql),
+  ).toEqual(["select * from users limit 500"]);
+});
+
+test("Schema shows columns, indexes and the table's own foreign keys", async ({ page, open }) => {
+  const native = await openDatabase(page, open);
+  await page.locator(".tables button", { hasText: "users" }).click();
+  await page.locator(".buttons button", { hasText: "Schema" }).click();
+  const blocks = page.locator(".schema section");
+  await expect(blocks.locator("h4")).toHaveText(["Columns", "Indexes", "Foreign keys"]);
+  await expect(blocks.nth(0).locator("th")).toHaveText(["Column", "Type", "Null", "Key"]);
+  await expect(blocks.nth(0).locator("tbody tr").first().locator("td")).toHaveText([
+    "id",
+    "int",
+    "no",
+    "PRI",
+  ]);
+  await expect(blocks.nth(1).locator("tbody tr").nth(1).locator("td")).toHaveText([
+    "users_name_bio",
+    "no",
+    "name, bio",
+  ]);
+  await expect(blocks.nth(2).locator("tbody tr td")).toHaveText(["team_id", "teams.id"]);
+  await expect(page.locator(".buttons button.on")).toHaveText("Schema");
+  const order = (await native.calls())
+    .map((c: { cmd: string }) => c.cmd)
+    .filter((c: string) => c.startsWith("db_"));
+  expect(order.slice(-3)).toEqual(["db_columns", "db_indexes", "db_foreign_keys"]);
+
+  await page.locator(".buttons button", { hasText: "Data" }).click();
+  await expect(cells(page, 0)).toHaveText(["1", "ann", "NULL"]);
+});
+
+test("no connections: only the empty paragraph", async ({ page, open }) => {
+  await openDatabase(page, open, { ...data(), connections: [] });
+  await expect(page.locator(".none")).toHaveText(
+    "No databases found. Pelto reads each site's .env — link a project with a database, or start one under Services.",
+  );
+  await expect(page.locator(".connections, .sql-editor")).toHaveCount(0);
+});

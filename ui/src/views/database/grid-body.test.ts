@@ -1,0 +1,46 @@
+import { expect, it } from "vitest";
+import { cellPosition, columnWidths, GridBody } from "./grid-body";
+
+const cells = (body: HTMLElement) =>
+  [...body.querySelectorAll('[role="row"]')].map((tr) =>
+    [...tr.children].map((td) =>
+      [td.textContent, (td as HTMLElement).title, td.className].join("|"),
+    ),
+  );
+
+it("draws values as text, NULL as a dim cell, each with its tooltip", () => {
+  const body = document.createElement("div");
+  new GridBody(body).draw([["<b>x</b>", null, ""]]);
+  expect(cells(body)).toEqual([["<b>x</b>|<b>x</b>|td", "NULL|NULL|td null", "||td"]]);
+  expect(body.querySelector("b")).toBeNull();
+});
+
+it("draws again only the rows that changed, and everything when the row count changes", () => {
+  const body = document.createElement("div");
+  const grid = new GridBody(body);
+  const rows = Array.from({ length: 120 }, (_, r) => [String(r), "a"]);
+  grid.draw(rows);
+  expect(body.children).toHaveLength(3); // chunks of 50, 50 and 20 rows
+  const first = body.querySelector('[data-row="0"]');
+  const edited = rows.slice();
+  edited[101] = ["101", "B"];
+  grid.draw(edited);
+  expect(body.querySelector('[data-row="0"]')).toBe(first);
+  expect(cells(body)[101]).toEqual(["101|101|td", "B|B|td"]);
+  const td = body.querySelector('[data-row="101"]')!.children[1]!;
+  expect(cellPosition(td)).toEqual({ row: 101, col: 1 });
+  grid.draw([["3", null]]);
+  expect(cells(body)).toEqual([["3|3|td", "NULL|NULL|td null"]]);
+  expect(cellPosition(body)).toBeNull();
+});
+
+it("sizes each column to its longest text, cut where cells are", () => {
+  const { template } = columnWidths(
+    ["id", "name"],
+    [
+      ["1", null],
+      ["22", "x".repeat(500)],
+    ],
+  );
+  expect(template).toBe("min(calc(2ch + 21px), 340px) min(calc(60ch + 21px), 340px)");
+});

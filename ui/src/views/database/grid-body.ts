@@ -1,0 +1,97 @@
+// Draws the result grid's rows with plain DOM calls, in one pass: 500 rows
+// of 20 columns are 10,000 cells, and a reactive block per cell costs more
+// than the whole drawing. Values are set as text, never as HTML.
+//
+// Rows have one fixed height and every column a width fixed beforehand, so
+// the rows are laid out in chunks that the browser skips while they are
+// off screen (`content-visibility: auto`) without the scroll height changing.
+import type { Cell } from "../../lib/types";
+
+/** Rows per chunk. */
+export const CHUNK = 50;
+/** A row's height in px: 18px line, 5px padding above and below, 1px border. */
+export const ROW_HEIGHT = 29;
+// Cells hold at most 320px of text plus 10px of padding on either side.
+const CELL_MAX = "340px";
+
+/**
+ * Column widths from the longest text of each column, in `ch` of the grid's
+ * monospace font, capped where cells are cut.
+ */
+export function columnWidths(
+  columns: readonly string[],
+  rows: readonly (readonly Cell[])[],
+): { template: string; total: string } {
+  const longest = columns.map((name) => name.length);
+  for (const row of rows) {
+    for (let c = 0; c < longest.length; c++) {
+      const length = (row[c] ?? "NULL").length;
+      if (length > longest[c]!) longest[c] = length;
+    }
+  }
+  const widths = longest.map((n) => `min(calc(${Math.min(n, 60)}ch + 21px), ${CELL_MAX})`);
+  return { template: widths.join(" "), total: `calc(${widths.join(" + ") || "0px"})` };
+}
+
+function drawRow(row: readonly Cell[], index: number): HTMLDivElement {
+  const tr = document.createElement("div");
+  tr.className = "tr";
+  tr.setAttribute("role", "row");
+  tr.dataset.row = String(index);
+  for (const value of row) {
+    const td = document.createElement("div");
+    td.setAttribute("role", "cell");
+    if (value === null) {
+      td.className = "td null";
+      td.textContent = "NULL";
+      td.title = "NULL";
+    } else {
+      td.className = "td";
+      td.textContent = value;
+      td.title = value;
+    }
+    tr.appendChild(td);
+  }
+  return tr;
+}
+
+/** The grid's body: draws rows, and draws again only the rows that changed. */
+export class GridBody {
+  private elements: HTMLDivElement[] = [];
+  private drawn: readonly (readonly Cell[])[] | null = null;
+
+  constructor(private readonly body: HTMLElement) {}
+
+  draw(rows: readonly (readonly Cell[])[]): void {
+    const previous = this.drawn;
+    this.drawn = rows;
+    if (previous !== null && previous.length === rows.length) {
+      rows.forEach((row, r) => {
+        if (row === previous[r]) return;
+        const element = drawRow(row, r);
+        this.elements[r]!.replaceWith(element);
+        this.elements[r] = element;
+      });
+      return;
+    }
+    this.elements = rows.map(drawRow);
+    const fragment = document.createDocumentFragment();
+    for (let start = 0; start < rows.length; start += CHUNK) {
+      const chunk = document.createElement("div");
+      chunk.className = "chunk";
+      const count = Math.min(CHUNK, rows.length - start);
+      chunk.style.containIntrinsicSize = `auto ${count * ROW_HEIGHT}px`;
+      chunk.append(...this.elements.slice(start, start + count));
+      fragment.appendChild(chunk);
+    }
+    this.body.replaceChildren(fragment);
+  }
+}
+
+/** The row and column of a grid cell element, or null for anything else. */
+export function cellPosition(target: Element): { row: number; col: number } | null {
+  const cell = target.closest<HTMLElement>('[role="cell"]');
+  const row = cell?.parentElement;
+  if (!cell || !row?.dataset.row) return null;
+  return { row: Number(row.dataset.row), col: Array.prototype.indexOf.call(row.children, cell) };
+}

@@ -1,0 +1,91 @@
+// The result grid's rules: its meta line, which grids may be edited, the
+// primary-key pairs that name an edited row, and when an edit is written.
+import type { Cell, ColumnInfo, ConnectionInfo, QueryResult } from "../../lib/types";
+
+/** The query put into the editor when a table is picked (the name as listed, unquoted). */
+export function tableQuery(table: string): string {
+  return `select * from ${table} limit 500`;
+}
+
+/** Names of the columns whose key reads as a primary key, in column order. */
+export function primaryKeyColumns(columns: readonly ColumnInfo[]): string[] {
+  return columns.filter((c) => /pri|pk/i.test(c.key)).map((c) => c.name);
+}
+
+/**
+ * Two sites of one name give two entries with the same key, and the native
+ * side keeps only one of them: a key counts as production when any entry
+ * carrying it does.
+ */
+export function isProductionKey(connections: readonly ConnectionInfo[], key: string): boolean {
+  return connections.some((c) => c.key === key && c.is_prod);
+}
+
+/** What a result was run for: the connection, the table chosen then, and the SQL sent. */
+export interface ResultSource {
+  key: string;
+  table: string | null;
+  sql: string;
+}
+
+export interface EditContext {
+  connections: readonly ConnectionInfo[];
+  key: string | null;
+  table: string | null;
+  columns: readonly ColumnInfo[];
+  result: QueryResult | null;
+  source: ResultSource | null;
+}
+
+/**
+ * A grid may be edited only when it is the chosen table's own query, run on
+ * the chosen connection, and shows every primary-key column: an update goes
+ * to the chosen table with key values taken from the grid, so any other
+ * query could name another table's row.
+ */
+export function gridEditable(c: EditContext): boolean {
+  if (c.key === null || c.table === null || c.result === null || c.source === null) return false;
+  const pk = primaryKeyColumns(c.columns);
+  return (
+    pk.length > 0 &&
+    !isProductionKey(c.connections, c.key) &&
+    c.source.key === c.key &&
+    c.source.table === c.table &&
+    c.source.sql === tableQuery(c.table) &&
+    pk.every((name) => c.result!.columns.includes(name))
+  );
+}
+
+/** The [column, value] pairs naming a grid row, in primary-key order. */
+export function primaryKeyPairs(
+  pk: readonly string[],
+  columns: readonly string[],
+  row: readonly Cell[],
+): [string, Cell][] {
+  return pk.map((name) => {
+    const at = columns.indexOf(name);
+    return [name, at < 0 ? null : (row[at] ?? null)];
+  });
+}
+
+/** The dim line above the grid, without the edit hint. */
+export function metaLine(r: QueryResult): string {
+  const n = r.rows.length;
+  const size = r.is_select
+    ? `${n} ${n === 1 ? "row" : "rows"}`
+    : `${r.rows_affected ?? 0} affected`;
+  return `${size} · ${r.elapsed_ms}ms${r.truncated ? " · truncated" : ""} `;
+}
+
+/** The text a cell editor opens with. */
+export function editText(value: Cell): string {
+  return value ?? "";
+}
+
+/**
+ * Only a changed text is written: opening a cell and leaving it must not
+ * turn a NULL into an empty text, nor write a placeholder back.
+ */
+export function shouldWrite(value: Cell, text: string): boolean {
+  return text !== editText(value);
+}

@@ -38,8 +38,8 @@ function setup(extra: Partial<PaletteProps> = {}) {
     ...extra,
   });
   const api = {
-    siteActivity: vi.fn(async () => ({})),
-    requestLog: vi.fn(async () => []),
+    siteActivity: vi.fn(async (_paths: string[]): Promise<unknown> => ({})),
+    requestLog: vi.fn(async (): Promise<unknown> => []),
   };
   const palette = new Palette(() => props, {
     api,

@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { site } from "../../testing/fixtures";
 import { recentSites, relativeTime, requestActivity, timeMapOf } from "./recent";
 
-const m = (entries: Record<string, number>) => new Map(Object.entries(entries));
+const m = (entries: Record<string, number | undefined>) =>
+  new Map(Object.entries(entries) as [string, number][]);
 
 describe("recentSites", () => {
   const shop = site("shop");

@@ -1,6 +1,6 @@
 // The New site dialog's state, kept for the page's life: only the name and
 // the git toggle are reset, after a successful create or link.
-import { errorText, type Notify } from "../../lib/notify";
+import { errorText, type Notify } from "../../lib/toast.svelte";
 import {
   createArgs,
   LINK_PICKER_TITLE,

@@ -3,8 +3,9 @@
 // again only at the next opening. A save sends the patch, parks the new
 // folders and unparks the removed ones, one call after another; each folder
 // that succeeded counts as saved, so a later save does not send it again.
-import { errorText, type Notify } from "../../lib/notify";
-import { parkPlan, patchOf, withFolder, type SettingsForm, type SettingsPatch } from "./settings";
+import { errorText, type Notify } from "../../lib/toast.svelte";
+import type { SettingsPatch } from "../../lib/types";
+import { parkPlan, patchOf, withFolder, type SettingsForm } from "./settings";
 
 export const SETTINGS_SAVED = "settings saved";
 export const PARK_PICKER_TITLE = "Choose a directory to park";

@@ -1,25 +1,12 @@
 // The Settings dialog's rules: how a folder is shown, the default PHP
 // options, the patch a save sends and the parks and unparks it needs.
+import type { SettingsPatch, SettingsView } from "../../lib/types";
 
-/** The members of the daemon's settings that the dialog reads and edits. */
-export interface SettingsForm {
-  tld: string;
-  default_php: string;
-  auto_start: boolean;
-  mail_enabled: boolean;
-  /** null while the port field is empty */
-  mail_port: number | null;
-  parked: string[];
-  php_versions: string[];
-}
-
-export interface SettingsPatch {
-  tld: string;
-  default_php: string;
-  auto_start: boolean;
-  mail_enabled: boolean;
-  mail_port: number | null;
-}
+/** The members of the daemon's settings that the dialog reads and edits; the port is null while its field is empty. */
+export type SettingsForm = Pick<
+  SettingsView,
+  "tld" | "default_php" | "auto_start" | "mail_enabled" | "parked" | "php_versions"
+> & { mail_port: number | null };
 
 /** A folder under /Users/<name> as "~" and the rest; any other folder unchanged. */
 export function shortPath(folder: string): string {

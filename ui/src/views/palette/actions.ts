@@ -1,9 +1,9 @@
 // Running the palette's site actions, and building a site's action list
 // from the dev and tunnel lists read at that moment.
-import { errorText, type Notify } from "../../lib/notify";
-import { shareToast } from "../../lib/sites";
+import { errorText, type Notify } from "../../lib/toast.svelte";
+import { shareToast } from "../sites/sites";
 import type { FitProblem, SiteStatus, TunnelStatus } from "../../lib/types";
-import type { ViewId } from "../../lib/views";
+import type { ViewId } from "../views";
 import { siteActions, type SiteEffect } from "./commands";
 import type { Item } from "./items";
 

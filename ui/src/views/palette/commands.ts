@@ -1,9 +1,9 @@
 // The palette's ">" commands and the actions of one site, built from the
 // shell's operations. Tables of what is offered, under which condition and
 // with which texts; the effects are the handlers handed in.
-import { siteUrl } from "../../lib/sites";
+import { siteUrl } from "../../lib/format";
 import type { FitProblem, SiteStatus, TunnelStatus } from "../../lib/types";
-import { VIEWS, type ViewId } from "../../lib/views";
+import { VIEWS, type ViewId } from "../views";
 import type { Item } from "./items";
 
 export interface CommandHandlers {

@@ -125,6 +125,13 @@ test("> lists the seventeen commands in order, and they run", async ({ page, ope
   await search(page).fill(">go to logs");
   await search(page).press("Enter");
   await expect(page.locator("h2")).toHaveText("Logs");
+
+  // A command that opens a dialog closes the palette first.
+  await openPalette(page);
+  await search(page).fill("> new");
+  await search(page).press("Enter");
+  await expect(palette(page)).toHaveCount(0);
+  await expect(page.getByRole("dialog", { name: "Create a new site" })).toBeVisible();
 });
 
 test("a site's actions run their command and show its answer unchanged", async ({ page, open }) => {

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import type { Args } from "../../lib/transport";
 import { fakeNative } from "../../testing/fake-invoke";
 import { site } from "../../testing/fixtures";
 import { testApp } from "../../testing/app";
@@ -9,7 +10,7 @@ function setup() {
     daemon_running: false,
     dev_list: [],
     tunnel_list: [],
-    secure_site: (args) => `Secured ${String(args.name)}.test`,
+    secure_site: (args: Args) => `Secured ${String(args.name)}.test`,
     restart_daemon: "daemon restarted: pid 42",
   });
   const app = testApp(native);

@@ -3,10 +3,14 @@
 // is not built yet (its opener then shows nothing).
 import type { Component } from "svelte";
 import type { OverlayId } from "../lib/shell.svelte";
+import AboutDialog from "../views/dialogs/AboutDialog.svelte";
+import NewSiteDialog from "../views/dialogs/NewSiteDialog.svelte";
+import SettingsDialog from "../views/dialogs/SettingsDialog.svelte";
+import Palette from "../views/palette/Palette.svelte";
 
 export const OVERLAYS: Record<OverlayId, Component | null> = {
-  palette: null,
-  settings: null,
-  newSite: null,
-  about: null,
+  palette: Palette,
+  settings: SettingsDialog,
+  newSite: NewSiteDialog,
+  about: AboutDialog,
 };

@@ -43,7 +43,6 @@ export function variantText(build: PhpBuild): string {
 
 /** "missing: a, b", or null when nothing required is missing. */
 export function missingText(build: PhpBuild): string | null {
-  return build.missing_required.length === 0
-    ? null
-    : `missing: ${build.missing_required.join(", ")}`;
+  const missing = build.missing_required ?? [];
+  return missing.length === 0 ? null : `missing: ${missing.join(", ")}`;
 }

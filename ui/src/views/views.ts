@@ -5,6 +5,13 @@
 // it when the tab is left or the daemon is seen down.
 import type { Component } from "svelte";
 import Placeholder from "./Placeholder.svelte";
+import DoctorView from "./doctor/DoctorView.svelte";
+import LogsView from "./logs/LogsView.svelte";
+import MailView from "./mail/MailView.svelte";
+import NodeView from "./node/NodeView.svelte";
+import PhpView from "./php/PhpView.svelte";
+import ServicesView from "./services/ServicesView.svelte";
+import ToolsView from "./tools/ToolsView.svelte";
 import SitesActions from "./sites/SitesActions.svelte";
 import SitesPage from "./sites/SitesPage.svelte";
 
@@ -51,7 +58,7 @@ export const VIEWS: readonly View[] = [
     label: "Services",
     heading: "Services",
     subtitle: "Local services managed by Pelto",
-    component: Placeholder,
+    component: ServicesView,
   },
   {
     id: "mail",
@@ -59,7 +66,7 @@ export const VIEWS: readonly View[] = [
     label: "Mail",
     heading: "Mail",
     subtitle: "Outgoing email captured by the built-in mail-catcher",
-    component: Placeholder,
+    component: MailView,
   },
   {
     id: "php",
@@ -67,7 +74,7 @@ export const VIEWS: readonly View[] = [
     label: "PHP",
     heading: "PHP runtimes",
     subtitle: "Install and manage PHP versions",
-    component: Placeholder,
+    component: PhpView,
   },
   {
     id: "node",
@@ -75,7 +82,7 @@ export const VIEWS: readonly View[] = [
     label: "Node",
     heading: "Node.js",
     subtitle: "Install and manage Node.js versions",
-    component: Placeholder,
+    component: NodeView,
   },
   {
     id: "tunnels",
@@ -116,7 +123,7 @@ export const VIEWS: readonly View[] = [
     label: "Tools",
     heading: "Tools",
     subtitle: "Migrations and one-off utilities",
-    component: Placeholder,
+    component: ToolsView,
   },
   {
     id: "logs",
@@ -124,7 +131,7 @@ export const VIEWS: readonly View[] = [
     label: "Logs",
     heading: "Logs",
     subtitle: "Application and service logs",
-    component: Placeholder,
+    component: LogsView,
   },
   {
     id: "doctor",
@@ -132,7 +139,7 @@ export const VIEWS: readonly View[] = [
     label: "Doctor",
     heading: "Doctor",
     subtitle: "Environment diagnostics",
-    component: Placeholder,
+    component: DoctorView,
   },
 ];
 

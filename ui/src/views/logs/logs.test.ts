@@ -7,8 +7,8 @@ import {
   sourceForSite,
   startPick,
   visibleEntries,
-  type LogEntryRow,
 } from "./logs";
+import type { LogEntry } from "../../lib/types";
 
 const src = (name: string, path: string, kind = "laravel") => ({ name, path, kind });
 
@@ -42,7 +42,7 @@ describe("look", () => {
 });
 
 describe("search", () => {
-  const entries: LogEntryRow[] = [
+  const entries: LogEntry[] = [
     { level: "ERROR", datetime: "2026-12-17 10:00:01", message: "Disk full" },
     { level: "info", datetime: "", message: "Queue started", context: "{}" },
     { level: "WARNING", datetime: "2026-12-17 10:00:03", message: "Slow query on users" },

@@ -2,20 +2,7 @@
 // colours, the search, the source picked for a site, and which entry answers
 // still belong to the selected source.
 
-/** The members of a `LogSource`. */
-export interface LogSourceRow {
-  name: string;
-  path: string;
-  kind: string;
-}
-
-/** The members of a `LogEntry`. */
-export interface LogEntryRow {
-  level: string;
-  datetime: string;
-  message: string;
-  context?: string | null;
-}
+import type { LogEntry, LogSource } from "../../lib/types";
 
 /** How many of the newest entries one load asks for. */
 export const ENTRY_LIMIT = 200;
@@ -55,7 +42,7 @@ export function dateText(datetime: string): string {
  * and date joined without separator and lower-cased, so it may match across
  * the joins.
  */
-export function visibleEntries<T extends LogEntryRow>(entries: readonly T[], search: string): T[] {
+export function visibleEntries<T extends LogEntry>(entries: readonly T[], search: string): T[] {
   if (search.trim() === "") return [...entries];
   const needle = search.toLowerCase();
   return entries.filter((e) => (e.message + e.level + e.datetime).toLowerCase().includes(needle));
@@ -67,7 +54,7 @@ export function visibleEntries<T extends LogEntryRow>(entries: readonly T[], sea
  * neighbour whose name merely starts with the site's ("site-old") never
  * counts.
  */
-export function sourceForSite<T extends LogSourceRow>(
+export function sourceForSite<T extends LogSource>(
   sources: readonly T[],
   sitePath: string,
 ): T | undefined {
@@ -87,7 +74,7 @@ export interface StartPick {
  * site's source, else the first; nothing replaces a selection already made.
  */
 export function startPick(
-  sources: readonly LogSourceRow[],
+  sources: readonly LogSource[],
   sitePath: string | null,
   selected: string | null,
 ): StartPick {

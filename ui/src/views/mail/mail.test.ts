@@ -8,8 +8,8 @@ import {
   sizeText,
   subjectText,
   tabsOf,
-  type MailMessage,
 } from "./mail";
+import type { CapturedEmail } from "../../lib/types";
 
 describe("sizes", () => {
   it.each([
@@ -47,13 +47,17 @@ describe("texts", () => {
 });
 
 describe("reader tabs", () => {
-  const base: MailMessage = {
+  const base: CapturedEmail = {
     id: 1,
     from: "a@x.test",
     to: [],
     subject: "",
     received_at: "",
+    received_ms: 0,
+    size: 3,
     raw: "RAW",
+    text: null,
+    html: null,
   };
   it.each([
     [{ text: "hi", html: "<p>hi</p>" }, ["text", "html", "raw"], "text"],
@@ -62,7 +66,6 @@ describe("reader tabs", () => {
     [{ text: "hi", html: null }, ["text", "raw"], "text"],
     [{ text: null, html: null }, ["raw"], "raw"],
     [{ text: "", html: "" }, ["raw"], "raw"],
-    [{}, ["raw"], "raw"],
   ])("%j offers %j and opens on %s", (parts, tabs, first) => {
     const m = { ...base, ...parts };
     expect(tabsOf(m)).toEqual(tabs);

@@ -1,26 +1,10 @@
 // What the Mail view derives from the caught messages: counts, sizes, the
 // reader's tabs, and which `mail_get` answer may still open its message.
 
-/** The members of an `EmailSummary` this view reads. */
-export interface MailSummary {
-  id: number;
-  from: string;
-  to: string[];
-  subject: string;
-  size: number;
-}
+import type { CapturedEmail } from "../../lib/types";
 
-/** The members of a `CapturedEmail` this view reads. */
-export interface MailMessage {
-  id: number;
-  from: string;
-  to: string[];
-  subject: string;
-  received_at: string;
-  text?: string | null;
-  html?: string | null;
-  raw: string;
-}
+/** The parts of a message the reader shows. */
+type MailMessage = Pick<CapturedEmail, "text" | "html">;
 
 export type ReaderTab = "text" | "html" | "raw";
 

@@ -1,13 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { nodeInstalledText } from "../node/node";
-import {
-  customBuilds,
-  installButton,
-  missingText,
-  phpInstalledText,
-  variantText,
-  type PhpBuild,
-} from "./php";
+import { customBuilds, installButton, missingText, phpInstalledText, variantText } from "./php";
+import type { PhpBuildStatus } from "../../lib/types";
 
 describe("runtime rows", () => {
   it.each([
@@ -29,7 +23,7 @@ describe("runtime rows", () => {
 });
 
 describe("builds", () => {
-  const build = (version: string, extra: Partial<PhpBuild> = {}): PhpBuild => ({
+  const build = (version: string, extra: Partial<PhpBuildStatus> = {}): PhpBuildStatus => ({
     version,
     fpm_binary: `/opt/php/${version}/sbin/php-fpm`,
     user_registered: false,

@@ -8,10 +8,10 @@ import {
   portToSend,
   rowButtons,
   subline,
-  type ServiceRow,
 } from "./services";
+import type { ServiceStatus } from "../../lib/types";
 
-function service(key: string, extra: Partial<ServiceRow> = {}): ServiceRow {
+function service(key: string, extra: Partial<ServiceStatus> = {}): ServiceStatus {
   return {
     key,
     name: key,
@@ -24,6 +24,7 @@ function service(key: string, extra: Partial<ServiceRow> = {}): ServiceRow {
     username: null,
     socket: null,
     uri: `${key}://127.0.0.1:3306`,
+    on_demand: false,
     ...extra,
   };
 }

@@ -1,29 +1,11 @@
 // What the Services view derives from the daemon's service list: the groups,
 // the row's look and actions, the detail lines and the port check.
 
-/** The members of a `ServiceStatus` this view reads. */
-export interface ServiceRow {
-  key: string;
-  name: string;
-  category: string;
-  installed: boolean;
-  running: boolean;
-  port: number;
-  version: string;
-  host: string;
-  username?: string | null;
-  socket?: string | null;
-  uri: string;
-}
+import type { ServiceState, ServiceStatus } from "../../lib/types";
 
-/** The members of a status chip (`ServiceState`). */
-export interface ServiceChip {
-  name: string;
-  running: boolean;
-  port?: number | null;
-}
+type ServiceRow = ServiceStatus;
 
-export interface ServiceGroup<T extends ServiceRow = ServiceRow> {
+export interface ServiceGroup<T extends ServiceStatus = ServiceStatus> {
   category: string;
   rows: T[];
 }
@@ -32,7 +14,7 @@ export interface ServiceGroup<T extends ServiceRow = ServiceRow> {
  * Groups in the order their category first occurs; a category seen again
  * later adds its rows to the first group of that name.
  */
-export function groupByCategory<T extends ServiceRow>(list: readonly T[]): ServiceGroup<T>[] {
+export function groupByCategory<T extends ServiceStatus>(list: readonly T[]): ServiceGroup<T>[] {
   const groups = new Map<string, T[]>();
   for (const row of list) {
     const rows = groups.get(row.category);
@@ -43,7 +25,7 @@ export function groupByCategory<T extends ServiceRow>(list: readonly T[]): Servi
 }
 
 /** ":{port}" after a chip's name, or nothing when there is no port or it is 0. */
-export function chipPort(chip: ServiceChip): string {
+export function chipPort(chip: ServiceState): string {
   return chip.port ? `:${chip.port}` : "";
 }
 

@@ -1,5 +1,6 @@
 // The Tools view's data: the database kinds of the conversion card and their
 // endpoint defaults, the kind switch, and the arguments of its calls.
+import type { DbConnSpec } from "../../lib/types";
 
 export type DbKind = "mysql" | "sivrosql" | "postgres" | "sqlite";
 
@@ -24,22 +25,17 @@ export const TARGET_KINDS: readonly DbKind[] = ["sqlite", "mysql", "sivrosql", "
 
 export const DEFAULT_HOST = "127.0.0.1";
 
-/** A database endpoint as `db_convert` takes it: all seven members, in this order. */
-export interface DbConnSpec {
-  kind: string;
-  host: string;
-  port: number | null;
-  user: string;
-  password: string;
-  database: string;
-  path: string;
-}
+/**
+ * A conversion endpoint as the card edits and sends it: every member of a
+ * `DbConnSpec`, always all seven, the port null while its field is empty.
+ */
+export type Endpoint = Required<Omit<DbConnSpec, "port">> & { port: number | null };
 
 export function kindInfo(kind: string): DbKindInfo {
   return DB_KINDS.find((k) => k.value === kind) ?? DB_KINDS[0];
 }
 
-export function endpointDefaults(kind: DbKind): DbConnSpec {
+export function endpointDefaults(kind: DbKind): Endpoint {
   const info = kindInfo(kind);
   return {
     kind,
@@ -56,7 +52,7 @@ export function endpointDefaults(kind: DbKind): DbConnSpec {
  * A new kind for an endpoint: host, port and user go back to that kind's
  * defaults; what the user typed as password, database and path stays.
  */
-export function switchKind(endpoint: DbConnSpec, kind: DbKind): DbConnSpec {
+export function switchKind(endpoint: Endpoint, kind: DbKind): Endpoint {
   const fresh = endpointDefaults(kind);
   return {
     ...fresh,
@@ -67,7 +63,7 @@ export function switchKind(endpoint: DbConnSpec, kind: DbKind): DbConnSpec {
 }
 
 /** A plain copy with the members in the order the command reads them. */
-export function specArgument(e: DbConnSpec): DbConnSpec {
+export function specArgument(e: Endpoint): Endpoint {
   return {
     kind: e.kind,
     host: e.host,

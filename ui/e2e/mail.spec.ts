@@ -5,8 +5,7 @@ import { join } from "node:path";
 import type { BrowserContext, Page } from "@playwright/test";
 import { mail, mailFixture } from "./fixtures/mail";
 import { DIST, expect, ORIGIN, scenario, test } from "./harness";
-
-const toast = (page: Page) => page.locator(".toast");
+import { toast } from "./toast";
 
 async function showMail(page: Page) {
   await page.locator(".sidebar .nav-item", { hasText: "Mail" }).click();

@@ -1,9 +1,7 @@
 // The PHP and Node views against the scripted native side.
-import type { Page } from "@playwright/test";
 import { runtimesFixture } from "./fixtures/runtimes";
 import { expect, scenario, test } from "./harness";
-
-const toast = (page: Page) => page.locator(".toast");
+import { quietToast, toast } from "./toast";
 
 const RUNTIMES = {
   php: [
@@ -70,10 +68,12 @@ test("PHP and Node installs are busy while they run and read the list again", as
   await expect(page.locator("tr", { hasText: "Node 22" }).locator("td").nth(1)).toHaveText(
     "v22.11.0",
   );
+  await quietToast(page);
   await native.override("node_install", { error: "download failed: 503" });
   await node20.getByRole("button", { name: "Install" }).click();
   await expect(toast(page)).toHaveText("download failed: 503");
   await expect(node20.getByRole("button", { name: "Install" })).toBeEnabled();
+  await quietToast(page);
   await native.override("node_install", { hold: true });
   await node20.getByRole("button", { name: "Install" }).click();
   await expect(node20.getByRole("button", { name: "Working…" })).toBeDisabled();

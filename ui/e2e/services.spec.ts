@@ -2,8 +2,7 @@
 import type { Page } from "@playwright/test";
 import { SERVICES, servicesFixture } from "./fixtures/services";
 import { expect, scenario, test } from "./harness";
-
-const toast = (page: Page) => page.locator(".toast");
+import { quietToast, toast } from "./toast";
 
 async function showServices(page: Page) {
   await page.locator(".sidebar .nav-item", { hasText: "Services" }).click();
@@ -33,6 +32,7 @@ test("a service is installed and started, and its connection details copied", as
   await expect(toast(page)).toHaveText("MySQL installed");
   await expect(mysql.locator(".sub")).toHaveText("8.4.3 · Port 3306");
 
+  await quietToast(page);
   await mysql.getByRole("button", { name: "Start" }).click();
   await expect(toast(page)).toHaveText("MySQL started");
   await expect(mysql.locator(".buttons button")).toHaveText(["Restart", "Stop"]);
@@ -48,12 +48,14 @@ test("a service is installed and started, and its connection details copied", as
     "Port",
   ]);
   await expect(mysql.getByLabel("Port")).toHaveValue("3306");
+  await quietToast(page);
   await mysql.getByRole("button", { name: "Copy Connection URI" }).click();
   await expect(toast(page)).toHaveText("copied to clipboard");
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(
     "mysql://root@127.0.0.1:3306",
   );
 
+  await quietToast(page);
   await page.getByRole("button", { name: "Copy .env" }).click();
   await expect(toast(page)).toHaveText(".env snippet copied");
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(SERVICES.snippet);
@@ -72,18 +74,21 @@ test("a port out of range sends nothing; a fraction comes back with the refusal"
   await expect(port).toHaveValue("5432");
 
   for (const typed of ["70000", "65536", "0", ""]) {
+    await quietToast(page);
     await port.fill(typed);
     await pg.getByRole("button", { name: "Save" }).click();
     await expect(toast(page)).toHaveText("invalid port");
   }
   expect(await native.calls("service_set_port")).toEqual([]);
 
+  await quietToast(page);
   await port.fill("5432.5");
   await pg.getByRole("button", { name: "Save" }).click();
   await expect(toast(page)).toHaveText(
     "invalid args `port` for command `service_set_port`: invalid type: floating point `5432.5`, expected u16",
   );
 
+  await quietToast(page);
   await port.fill("65535");
   await pg.getByRole("button", { name: "Save" }).click();
   await expect(toast(page)).toHaveText("PostgreSQL now listens on port 65535");

@@ -2,8 +2,7 @@
 import type { Page } from "@playwright/test";
 import { toolsFixture } from "./fixtures/tools";
 import { expect, scenario, test } from "./harness";
-
-const toast = (page: Page) => page.locator(".toast");
+import { quietToast, toast } from "./toast";
 
 async function showTools(page: Page) {
   await page.locator(".sidebar .nav-item", { hasText: "Tools" }).click();
@@ -40,6 +39,7 @@ test("the Xdebug switch is busy while it runs and shows the new state", async ({
   await expect(toast(page)).toHaveText("Xdebug enabled");
   await expect(toggle).toHaveAttribute("aria-checked", "true");
   await expect(toggle).toBeEnabled();
+  await quietToast(page);
   await toggle.click();
   await expect(toast(page)).toHaveText("Xdebug disabled");
   expect((await native.calls("debug_set")).map((c) => c.args)).toEqual([
@@ -113,6 +113,7 @@ test("switching an endpoint to PostgreSQL resets its defaults and keeps a typed 
   ]);
 
   // The migration card reports in its own green box; the port goes as a number.
+  await quietToast(page);
   await page.getByRole("button", { name: "Migrate databases" }).click();
   await expect(toast(page)).toHaveText("MySQL migration complete");
   await expect(

@@ -6,6 +6,13 @@
 import type { Component } from "svelte";
 import DatabaseView from "./database/DatabaseView.svelte";
 import Placeholder from "./Placeholder.svelte";
+import DoctorView from "./doctor/DoctorView.svelte";
+import LogsView from "./logs/LogsView.svelte";
+import MailView from "./mail/MailView.svelte";
+import NodeView from "./node/NodeView.svelte";
+import PhpView from "./php/PhpView.svelte";
+import ServicesView from "./services/ServicesView.svelte";
+import ToolsView from "./tools/ToolsView.svelte";
 import SitesActions from "./sites/SitesActions.svelte";
 import SitesPage from "./sites/SitesPage.svelte";
 
@@ -52,7 +59,7 @@ export const VIEWS: readonly View[] = [
     label: "Services",
     heading: "Services",
     subtitle: "Local services managed by Pelto",
-    component: Placeholder,
+    component: ServicesView,
   },
   {
     id: "mail",
@@ -60,7 +67,7 @@ export const VIEWS: readonly View[] = [
     label: "Mail",
     heading: "Mail",
     subtitle: "Outgoing email captured by the built-in mail-catcher",
-    component: Placeholder,
+    component: MailView,
   },
   {
     id: "php",
@@ -68,7 +75,7 @@ export const VIEWS: readonly View[] = [
     label: "PHP",
     heading: "PHP runtimes",
     subtitle: "Install and manage PHP versions",
-    component: Placeholder,
+    component: PhpView,
   },
   {
     id: "node",
@@ -76,7 +83,7 @@ export const VIEWS: readonly View[] = [
     label: "Node",
     heading: "Node.js",
     subtitle: "Install and manage Node.js versions",
-    component: Placeholder,
+    component: NodeView,
   },
   {
     id: "tunnels",
@@ -117,7 +124,7 @@ export const VIEWS: readonly View[] = [
     label: "Tools",
     heading: "Tools",
     subtitle: "Migrations and one-off utilities",
-    component: Placeholder,
+    component: ToolsView,
   },
   {
     id: "logs",
@@ -125,7 +132,7 @@ export const VIEWS: readonly View[] = [
     label: "Logs",
     heading: "Logs",
     subtitle: "Application and service logs",
-    component: Placeholder,
+    component: LogsView,
   },
   {
     id: "doctor",
@@ -133,7 +140,7 @@ export const VIEWS: readonly View[] = [
     label: "Doctor",
     heading: "Doctor",
     subtitle: "Environment diagnostics",
-    component: Placeholder,
+    component: DoctorView,
   },
 ];
 

@@ -1,0 +1,71 @@
+import { flushSync } from "svelte";
+import { afterEach, describe, expect, it } from "vitest";
+import { deferred, fakeNative, settle, type Deferred } from "../../testing/fake-invoke";
+import { site } from "../../testing/fixtures";
+import { mountIn, testApp, unmountAll } from "../../testing/app";
+import LogsView from "./LogsView.svelte";
+
+afterEach(unmountAll);
+
+const SOURCES = [
+  { name: "nginx", path: "/var/log/nginx/error.log", kind: "service" },
+  { name: "site-old", path: "/Users/me/site-old/storage/logs/laravel.log", kind: "laravel" },
+  { name: "site", path: "/Users/me/site/storage/logs/laravel.log", kind: "laravel" },
+];
+
+const entry = (message: string) => ({ level: "INFO", datetime: "", message });
+
+function render(sitePath: string | null) {
+  const pending: { path: string; reply: Deferred<unknown> }[] = [];
+  const native = fakeNative({
+    log_sources: SOURCES,
+    log_entries: (args: { path?: unknown }) => {
+      const reply = deferred();
+      pending.push({ path: args.path as string, reply });
+      return reply.promise;
+    },
+  });
+  const app = testApp(native);
+  app.shell.running = true;
+  if (sitePath !== null) app.shell.navSite = site("site", { path: sitePath });
+  const target = mountIn(app, LogsView, {});
+  return { app, native, target, pending };
+}
+
+async function view(target: HTMLElement) {
+  await settle();
+  flushSync();
+  return {
+    selected: target.querySelector(".source.selected .source-name")?.textContent ?? null,
+    messages: [...target.querySelectorAll("tbody .message")].map((e) => e.textContent),
+  };
+}
+
+describe("the Logs view", () => {
+  it("opened for a site, selects that site's log and not its neighbour's", async () => {
+    const { app, native, target } = render("/Users/me/site");
+    expect((await view(target)).selected).toBe("site");
+    expect(native.calls.filter((c) => c.cmd === "log_entries").map((c) => c.args)).toEqual([
+      { path: "/Users/me/site/storage/logs/laravel.log", limit: 200 },
+    ]);
+    expect(app.toasts).toEqual([]);
+  });
+
+  it("falls back to the first source and says so when the site has no log", async () => {
+    const { app, target } = render("/Users/me/elsewhere");
+    expect((await view(target)).selected).toBe("nginx");
+    expect(app.toasts).toEqual(["no log found in that site's folder yet"]);
+  });
+
+  it("drops a late answer for a source no longer selected", async () => {
+    const { target, pending } = render(null);
+    expect((await view(target)).selected).toBe("nginx");
+    const site = [...target.querySelectorAll<HTMLButtonElement>(".source")][2];
+    site.click();
+    expect((await view(target)).selected).toBe("site");
+    pending[1].reply.resolve([entry("from site")]);
+    expect((await view(target)).messages).toEqual(["from site"]);
+    pending[0].reply.resolve([entry("from nginx")]);
+    expect((await view(target)).messages).toEqual(["from site"]);
+  });
+});

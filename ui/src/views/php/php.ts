@@ -1,0 +1,36 @@
+// What the PHP view derives from the offered versions and the installed builds.
+
+import type { NodeVersion, PhpBuildStatus } from "../../lib/types";
+
+/** The row button of the PHP and Node tables: one call installs and updates alike. */
+export function installButton(
+  row: NodeVersion,
+  busy: boolean,
+): { label: string; primary: boolean } {
+  if (busy) return { label: "Working…", primary: !row.installed };
+  return row.installed ? { label: "Update", primary: false } : { label: "Install", primary: true };
+}
+
+export function phpInstalledText(row: NodeVersion): string {
+  return row.installed ? "yes" : "—";
+}
+
+export function buildName(build: { version: string }): string {
+  return `php@${build.version}`;
+}
+
+/** The builds the user registered, in order. */
+export function customBuilds<T extends PhpBuildStatus>(php: readonly T[]): T[] {
+  return php.filter((b) => b.user_registered);
+}
+
+/** " ({variant})" after the build's name, or nothing. */
+export function variantText(build: PhpBuildStatus): string {
+  return build.variant ? ` (${build.variant})` : "";
+}
+
+/** "missing: a, b", or null when nothing required is missing. */
+export function missingText(build: PhpBuildStatus): string | null {
+  const missing = build.missing_required ?? [];
+  return missing.length === 0 ? null : `missing: ${missing.join(", ")}`;
+}

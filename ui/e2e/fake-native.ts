@@ -55,7 +55,7 @@ export function installFakeNative(scenario: Scenario): void {
   const calls: Call[] = [];
   const argumentErrors: string[] = [];
   const overrides: Record<string, Override> = {};
-  const held: Record<string, ((envelope: string) => void)[]> = {};
+  const held: Record<string, { args: Args; resolve: (envelope: string) => void }[]> = {};
   const handlers: Record<string, Handler> = {};
 
   // command → argument key → "text" | "text?" | "bool" | "list"
@@ -209,7 +209,7 @@ export function installFakeNative(scenario: Scenario): void {
       const override = overrides[cmd];
       if (override && "hold" in override) {
         return new Promise((resolve) => {
-          (held[cmd] ??= []).push(resolve);
+          (held[cmd] ??= []).push({ args, resolve });
         });
       }
       const bad = checkArgs(cmd, args);
@@ -238,14 +238,14 @@ export function installFakeNative(scenario: Scenario): void {
       if (reply === null) delete overrides[cmd];
       else overrides[cmd] = reply;
     },
-    /** Answers the oldest held call of `cmd` from the model, or with the given failure. */
+    /** Answers the oldest held call of `cmd`, with its own arguments, from the model, or with the given failure. */
     release(cmd: string, error?: string) {
-      const resolve = held[cmd]?.shift();
-      if (!resolve) throw new Error(`no held call of ${cmd}`);
+      const call = held[cmd]?.shift();
+      if (!call) throw new Error(`no held call of ${cmd}`);
       delete overrides[cmd];
-      resolve(
+      call.resolve(
         error === undefined
-          ? envelope(() => answer(cmd, calls.filter((c) => c.cmd === cmd).at(-1)!.args))
+          ? envelope(() => answer(cmd, call.args))
           : JSON.stringify({ ok: false, error }),
       );
     },

@@ -17,7 +17,7 @@ export const EXPLAIN_COPIED = "Copied debugging bundle — paste it into your AI
 export const CAPTURE_TIP = "Correlate SQL queries with requests (MySQL)";
 
 export class RequestsState {
-  entries = $state.raw<readonly RequestEntry[]>([]);
+  entries = $state.raw<RequestEntry[]>([]);
   filter = $state("");
   live = $state(true);
   openId = $state<number | null>(null);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { byId, byIndex, reuseRows } from "./rows";
+import { byId, byIndex, reuseRows, rowKey } from "./rows";
 
 const row = (id: number, status = 200) => ({ id, status, path: `/p${id}` });
 
@@ -33,5 +33,14 @@ describe("reusing rows", () => {
     expect(reuseRows(before, [{ path: "/a" }, { path: "/b" }], byIndex)).toBe(before);
     const shifted = reuseRows(before, [{ path: "/c" }, { path: "/a" }], byIndex);
     expect(shifted[0]).not.toBe(before[0]);
+  });
+
+  it("keeps a record once when ids repeat, so every row has its own key", () => {
+    const before = [row(1)];
+    const after = reuseRows(before, [row(1), row(1)], byId);
+    expect(after[0]).toBe(before[0]);
+    expect(after[1]).not.toBe(before[0]);
+    expect(new Set(after.map(rowKey)).size).toBe(2);
+    expect(rowKey(after[0])).toBe(rowKey(before[0]));
   });
 });

@@ -18,8 +18,8 @@ function optional(text: string): string | null {
 }
 
 export class TunnelsState {
-  tunnels = $state.raw<readonly TunnelStatusRecord[]>([]);
-  requests = $state.raw<readonly TunnelRequestEntry[]>([]);
+  tunnels = $state.raw<TunnelStatusRecord[]>([]);
+  requests = $state.raw<TunnelRequestEntry[]>([]);
   /** when the tunnel list last arrived: the uptimes are worked out from it */
   now = $state(0);
   site = $state("");

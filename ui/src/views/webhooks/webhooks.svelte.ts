@@ -27,7 +27,7 @@ export function shareCommand(sites: readonly SiteRef[]): string {
 }
 
 export class WebhooksState {
-  hooks = $state.raw<readonly RequestEntry[]>([]);
+  hooks = $state.raw<RequestEntry[]>([]);
   live = $state(true);
   openId = $state<number | null>(null);
   detail = $state.raw<RequestDetail | null>(null);

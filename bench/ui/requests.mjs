@@ -82,7 +82,9 @@ function fakeNative({ count, mode }) {
         postMessage: async (text) => {
           const { cmd } = JSON.parse(text);
           return JSON.stringify(
-            cmd in replies ? { ok: true, value: replies[cmd]() } : { ok: false, error: "no" },
+            cmd in replies
+              ? { ok: true, value: replies[cmd]() }
+              : { ok: false, error: "no" },
           );
         },
       },
@@ -104,7 +106,9 @@ const server = createServer((req, res) => {
   try {
     const body = readFileSync(file);
     res
-      .writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" })
+      .writeHead(200, {
+        "content-type": TYPES[extname(file)] ?? "application/octet-stream",
+      })
       .end(body);
   } catch {
     res.writeHead(404).end();
@@ -129,14 +133,17 @@ const browser = await chromium.launch({
 });
 
 async function measure(variant) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 720 } });
+  const context = await browser.newContext({
+    viewport: { width: 1100, height: 720 },
+  });
   const page = await context.newPage();
   await page.addInitScript(fakeNative, variant);
   await page.goto(ORIGIN + "/");
   await page.getByRole("button", { name: "Requests" }).click();
   if (variant.count > 0) {
     await page.waitForFunction(
-      (n) => document.querySelectorAll("table.requests tbody tr.entry").length === n,
+      (n) =>
+        document.querySelectorAll("table.requests tbody tr.entry").length === n,
       variant.count,
       { timeout: 20_000 },
     );
@@ -149,7 +156,12 @@ async function measure(variant) {
     const target = document.querySelector(".content") ?? document.body;
     new MutationObserver((records) => {
       window.__mutations += records.length;
-    }).observe(target, { subtree: true, childList: true, characterData: true, attributes: true });
+    }).observe(target, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+    });
   });
   const cdp = await context.newCDPSession(page);
   await cdp.send("Performance.enable", { timeDomain: "timeTicks" });
@@ -183,7 +195,8 @@ const VARIANTS = [
 const results = VARIANTS.map(() => []);
 for (let run = 0; run < RUNS; run++) {
   // alternate so every variant sees the same machine conditions
-  for (let i = 0; i < VARIANTS.length; i++) results[i].push(await measure(VARIANTS[i]));
+  for (let i = 0; i < VARIANTS.length; i++)
+    results[i].push(await measure(VARIANTS[i]));
 }
 await browser.close();
 server.close();

@@ -72,7 +72,9 @@ async function openRequests(page: Page, open: any, arg: TrafficArg = DATA): Prom
   await page.clock.install({ time: T0 + 60_000 });
   const native = await open(scenario(), trafficFixture(arg));
   await navTo(page, "Requests");
-  await expect(page.locator("table.requests tbody tr.entry")).toHaveCount(arg.requests?.length ?? 0);
+  await expect(page.locator("table.requests tbody tr.entry")).toHaveCount(
+    arg.requests?.length ?? 0,
+  );
   return native;
 }
 
@@ -167,9 +169,7 @@ test("copies as curl and the explain bundle", async ({ page, open }) => {
   const panel = page.locator("tr.panel-row");
   await panel.getByRole("button", { name: "curl" }).click();
   await expect(message(page)).toHaveText("Copied as curl");
-  expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(
-    "curl text of request #1",
-  );
+  expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("curl text of request #1");
   expect((await native.calls("request_to_test"))[0].args).toEqual({ id: 1, format: "curl" });
 
   await panel.getByRole("button", { name: "✨ Explain" }).click();

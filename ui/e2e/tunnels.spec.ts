@@ -14,10 +14,22 @@ test("polls the tunnels, then their requests, every 1500 ms while shown", async 
     scenario(),
     trafficFixture({
       tunnels: [
-        { site: "blog.test", public_url: "https://blog.share.example", started_at_ms: T0 - 65_000, request_count: 4 },
+        {
+          site: "blog.test",
+          public_url: "https://blog.share.example",
+          started_at_ms: T0 - 65_000,
+          request_count: 4,
+        },
       ],
       tunnelRequests: [
-        { site: "blog.test", at_unix_ms: T0, method: "DELETE", path: "/<b>x</b>", status: 0, duration_ms: 9 },
+        {
+          site: "blog.test",
+          at_unix_ms: T0,
+          method: "DELETE",
+          path: "/<b>x</b>",
+          status: 0,
+          duration_ms: 9,
+        },
       ],
     }),
   );
@@ -36,7 +48,14 @@ test("polls the tunnels, then their requests, every 1500 ms while shown", async 
   await expect(page.locator(".card .meta")).toHaveText("4 req · up 1m 11s");
 
   const row = page.locator("table.inspected tbody tr");
-  await expect(row.locator("td")).toHaveText([/^\d\d:\d\d:\d\d$/, "blog.test", "DELETE", "/<b>x</b>", "ERR", "9"]);
+  await expect(row.locator("td")).toHaveText([
+    /^\d\d:\d\d:\d\d$/,
+    "blog.test",
+    "DELETE",
+    "/<b>x</b>",
+    "ERR",
+    "9",
+  ]);
   await expect(page.getByText("live · last 1")).toBeVisible();
 
   // the Sites view polls the tunnels too, but nothing asks for their requests
@@ -49,7 +68,9 @@ test("polls the tunnels, then their requests, every 1500 ms while shown", async 
 test("shares the selected site and stops a tunnel from its card", async ({ page, open }) => {
   const native = await open(scenario(), trafficFixture({}));
   await navTo(page, "Tunnels");
-  await expect(page.getByText("No active tunnels. Share a site to get a public URL for demos or webhooks.")).toBeVisible();
+  await expect(
+    page.getByText("No active tunnels. Share a site to get a public URL for demos or webhooks."),
+  ).toBeVisible();
   await page.getByRole("combobox", { name: "Site to share" }).selectOption("blog");
   await page.getByPlaceholder("subdomain (optional)").fill("  demo ");
   await page.getByPlaceholder("basic auth user:pass (optional)").fill("   ");

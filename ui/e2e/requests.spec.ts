@@ -183,6 +183,9 @@ test("copies as curl and the explain bundle", async ({ page, open }) => {
       "GET /orders/1 answered 200",
       "",
       "**Request:** GET https://shop.test/orders/1 → 200",
+      "",
+      "## Mail (1)",
+      "- Receipt → ann@x.test, bob@x.test",
     ].join("\n"),
   );
 });

@@ -7,6 +7,9 @@ import type { Component } from "svelte";
 import Placeholder from "./Placeholder.svelte";
 import SitesActions from "./sites/SitesActions.svelte";
 import SitesPage from "./sites/SitesPage.svelte";
+import RequestsView from "./requests/RequestsView.svelte";
+import TunnelsView from "./tunnels/TunnelsView.svelte";
+import WebhooksView from "./webhooks/WebhooksView.svelte";
 
 export type ViewId =
   | "sites"
@@ -83,7 +86,7 @@ export const VIEWS: readonly View[] = [
     label: "Tunnels",
     heading: "Tunnels",
     subtitle: "Share local sites publicly and inspect incoming requests",
-    component: Placeholder,
+    component: TunnelsView,
   },
   {
     id: "requests",
@@ -91,7 +94,7 @@ export const VIEWS: readonly View[] = [
     label: "Requests",
     heading: "Requests",
     subtitle: "A live timeline of every request Pelto proxied — any site, any framework",
-    component: Placeholder,
+    component: RequestsView,
   },
   {
     id: "webhooks",
@@ -100,7 +103,7 @@ export const VIEWS: readonly View[] = [
     heading: "Webhooks",
     subtitle:
       "Capture incoming webhooks locally, inspect them, and re-deliver to your app while you fix the handler",
-    component: Placeholder,
+    component: WebhooksView,
   },
   {
     id: "database",

@@ -1,26 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { explainText, requestHead } from "./explain";
-import type { ExplainBundle, LogEntry } from "../traffic/types";
+import type { ExplainBundle, LogEntry } from "../../lib/types";
+import { email, requestChain, requestDetail } from "../traffic/records";
 
 function bundle(extra: Partial<ExplainBundle> = {}): ExplainBundle {
   return {
     summary: "GET /orders answered 200 in 12ms",
     is_error: false,
-    request: {
-      method: "GET",
-      https: true,
-      host: "shop.test",
-      path: "/orders?page=2",
-      status: 200,
-      headers: [["accept", "*/*"]],
-      body: "",
-      body_truncated: false,
-    },
-    chain: {
-      queries: [],
-      emails: [],
-      metrics: { duration_ms: 12, query_count: 0, email_count: 0 },
-    },
+    request: requestDetail({ path: "/orders?page=2", headers: [["accept", "*/*"]] }),
+    chain: requestChain(),
     logs: [],
     ...extra,
   };
@@ -34,11 +22,12 @@ const HEAD = [
   "**Request:** GET https://shop.test/orders?page=2 → 200",
 ];
 
-const log = (context: string | null): LogEntry => ({
+// the native side leaves out a context it does not have; null is taken the same way
+const log = (context?: string | null): LogEntry => ({
   level: "ERROR",
   datetime: "2026-12-17 10:00:00",
   message: "Undefined index: id",
-  context,
+  ...(context === undefined ? {} : { context: context as string }),
 });
 
 describe("explain bundle", () => {
@@ -51,38 +40,31 @@ describe("explain bundle", () => {
     ],
     [
       "queries in one sql block",
-      {
-        chain: {
-          queries: [
-            { epoch_ms: 1, sql: "select * from orders" },
-            { epoch_ms: 2, sql: "update orders\nset seen = 1" },
-          ],
-          emails: [],
-          metrics: { duration_ms: 12, query_count: 2, email_count: 0 },
-        },
-      },
+      { chain: requestChain(["select * from orders", "update orders\nset seen = 1"]) },
       ["", "## SQL (2)", "```sql", "select * from orders", "update orders\nset seen = 1", "```"],
     ],
     [
       "mails with their addresses",
       {
-        chain: {
-          queries: [],
-          emails: [
-            { subject: "Your order", to: ["a@x.test", "b@x.test"] },
-            { subject: "Nobody", to: [] },
-          ],
-          metrics: { duration_ms: 12, query_count: 0, email_count: 2 },
-        },
+        chain: requestChain(
+          [],
+          [email("Your order", ["a@x.test", "b@x.test"]), email("Nobody", [])],
+        ),
       },
       ["", "## Mail (2)", "- Your order → a@x.test, b@x.test", "- Nobody → "],
     ],
     [
-      "log entries with null, empty, blank and padded contexts, error or not",
-      { is_error: true, logs: [log(null), log(""), log(" \n\t"), log("#0 index.php(3)\n\n")] },
+      "log entries with absent, null, empty, blank and padded contexts, error or not",
+      {
+        is_error: true,
+        logs: [log(), log(null), log(""), log(" \n\t"), log("#0 index.php(3)\n\n")],
+      },
       [
         "",
         "## Error log",
+        "```",
+        "[2026-12-17 10:00:00] ERROR: Undefined index: id",
+        "```",
         "```",
         "[2026-12-17 10:00:00] ERROR: Undefined index: id",
         "```",
@@ -117,11 +99,7 @@ describe("explain bundle", () => {
           status: 0,
           body: '{"amount":12345678901234567890}\n',
         },
-        chain: {
-          queries: [{ epoch_ms: 1, sql: "select 1" }],
-          emails: [{ subject: "Receipt", to: ["me@x.test"] }],
-          metrics: { duration_ms: 3, query_count: 1, email_count: 1 },
-        },
+        chain: requestChain(["select 1"], [email("Receipt", ["me@x.test"])]),
         logs: [log("ctx  ")],
       }),
     );

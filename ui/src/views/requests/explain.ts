@@ -1,7 +1,7 @@
 // The explain bundle: one Markdown text gathering a request, its queries,
 // its mails, its body and the matching error-log entries, for pasting into
 // an AI assistant.
-import type { ExplainBundle, RequestDetail } from "../traffic/types";
+import type { ExplainBundle, RequestDetail } from "../../lib/types";
 
 const FENCE = "```";
 
@@ -39,7 +39,8 @@ export function explainText(id: number, bundle: ExplainBundle): string {
     lines.push("", "## Error log");
     for (const entry of logs) {
       lines.push(FENCE, `[${entry.datetime}] ${entry.level}: ${entry.message}`);
-      if (entry.context !== null && entry.context !== "") lines.push(entry.context.trimEnd());
+      // a context that is absent, null or empty adds no line
+      if (entry.context) lines.push(entry.context.trimEnd());
       lines.push(FENCE);
     }
   } else if (bundle.is_error) {

@@ -1,34 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { deferred, failure, fakeTraffic, settle } from "../traffic/fake-api";
-import type { RequestEntry } from "../traffic/types";
+import { requestChain, requestDetail, requestEntry } from "../traffic/records";
 import { EXPLAIN_COPIED, NO_SUCH_REQUEST, RequestsState } from "./requests.svelte";
 
-const entry = (id: number, extra: Partial<RequestEntry> = {}): RequestEntry => ({
-  id,
-  epoch_ms: 1_700_000_000_000 + id,
-  method: "GET",
-  status: 200,
-  duration_ms: 10,
-  site: "shop",
-  path: `/p/${id}`,
-  ...extra,
-});
+const entry = requestEntry;
 
-const detail = (path: string) => ({
-  method: "GET",
-  https: true,
-  host: "shop.test",
-  path,
-  status: 200,
-  headers: [],
-  body: "",
-  body_truncated: false,
-});
-const chain = {
-  queries: [],
-  emails: [],
-  metrics: { duration_ms: 1, query_count: 0, email_count: 0 },
-};
+const detail = (path: string) => requestDetail({ path });
+const chain = requestChain();
 
 describe("requests: polling", () => {
   it("asks with the filter or null and a limit of 200, and keeps the list on failure", async () => {

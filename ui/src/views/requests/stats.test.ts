@@ -1,16 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { requestEntry } from "../traffic/records";
 import { isSlow, requestStats, roundedRatio } from "./stats";
-import type { RequestEntry } from "../traffic/types";
+import type { RequestEntry } from "../../lib/types";
 
-const entry = (status: number, duration_ms: number, id = 1): RequestEntry => ({
-  id,
-  epoch_ms: 0,
-  method: "GET",
-  status,
-  duration_ms,
-  site: "shop",
-  path: "/",
-});
+const entry = (status: number, duration_ms: number): RequestEntry =>
+  requestEntry(1, { status, duration_ms });
 
 describe("request statistics", () => {
   it.each<[string, RequestEntry[], number, number, number]>([

@@ -1,5 +1,5 @@
 // The statistics over the request rows on screen, and the row marks.
-import type { RequestEntry } from "../traffic/types";
+import type { RequestEntry } from "../../lib/types";
 
 export interface RequestStats {
   shown: number;

@@ -1,10 +1,10 @@
 // The traffic views' dependencies, taken from the page's app context.
 import type { App } from "../../lib/app";
-import type { TrafficApi, TrafficDeps } from "./deps";
+import type { TrafficDeps } from "./deps";
 
 export function trafficDeps(app: App): TrafficDeps {
   return {
-    api: app.api as unknown as TrafficApi,
+    api: app.api,
     writeClipboard: (text) => app.clipboard.write(text),
     notify: (text) => app.notify(text),
     now: () => app.clock.now(),

@@ -1,11 +1,11 @@
 // The Tunnels view's state and actions: the tunnel cards and the request
 // inspector polled every 1500 ms, the share form, and each card's Stop,
 // copy and open. Outcomes are toasts.
-import type { SiteRef, TrafficDeps, TunnelStatusRecord } from "../traffic/deps";
+import type { SiteRef, TrafficDeps } from "../traffic/deps";
 import { LatestReply } from "../traffic/guards";
 import { byIndex, reuseRows } from "../traffic/rows";
 import { errorText } from "../traffic/test-formats";
-import type { TunnelRequestEntry } from "../traffic/types";
+import type { TunnelRequestEntry, TunnelStatus } from "../../lib/types";
 
 export const TUNNELS_POLL_MS = 1500;
 export const URL_COPIED = "Public URL copied";
@@ -18,7 +18,7 @@ function optional(text: string): string | null {
 }
 
 export class TunnelsState {
-  tunnels = $state.raw<TunnelStatusRecord[]>([]);
+  tunnels = $state.raw<TunnelStatus[]>([]);
   requests = $state.raw<TunnelRequestEntry[]>([]);
   /** when the tunnel list last arrived: the uptimes are worked out from it */
   now = $state(0);
@@ -43,7 +43,7 @@ export class TunnelsState {
   async poll(): Promise<void> {
     const { api, now } = this.#deps;
     const ticket = this.#lists.issue();
-    let tunnels: TunnelStatusRecord[];
+    let tunnels: TunnelStatus[];
     try {
       tunnels = await api.tunnelList();
     } catch {

@@ -5,7 +5,7 @@ import type { SiteRef, TrafficDeps } from "../traffic/deps";
 import { LatestReply, OpenRow } from "../traffic/guards";
 import { byId, reuseRows } from "../traffic/rows";
 import { copyAs, errorText } from "../traffic/test-formats";
-import type { RequestDetail, RequestEntry } from "../traffic/types";
+import type { RequestDetail, RequestEntry } from "../../lib/types";
 
 export const HOOKS_POLL_MS = 1000;
 export const HOOK_LIMIT = 200;

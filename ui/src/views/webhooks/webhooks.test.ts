@@ -1,26 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { deferred, failure, fakeTraffic, settle } from "../traffic/fake-api";
-import type { RequestEntry } from "../traffic/types";
+import { requestDetail, requestEntry } from "../traffic/records";
 import { hookUrl, NO_TARGET, shareCommand, WebhooksState } from "./webhooks.svelte";
 
-const hook = (id: number): RequestEntry => ({
-  id,
-  epoch_ms: 1_700_000_000_000,
-  method: "POST",
-  site: "stripe",
-  path: "/__pelto/hooks/stripe",
-});
+const hook = (id: number) =>
+  requestEntry(id, { method: "POST", site: "stripe", path: "/__pelto/hooks/stripe" });
 const sites = [{ name: "shop", hostname: "shop.test" }];
-const detail = (path: string) => ({
-  method: "POST",
-  https: true,
-  host: "shop.test",
-  path,
-  status: 200,
-  headers: [],
-  body: "{}",
-  body_truncated: false,
-});
+const detail = (path: string) => requestDetail({ method: "POST", path, body: "{}" });
 
 describe("webhooks", () => {
   it.each([

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { mountIn, testApp, unmountAll } from "../../testing/app";
 import { fakeNative, settle } from "../../testing/fake-invoke";
 import { site } from "../../testing/fixtures";
-import { requestEntry } from "../traffic/records";
+import { requestEntry } from "../../testing/traffic-records";
 import RequestsView from "./RequestsView.svelte";
 
 afterEach(() => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { explainText, requestHead } from "./explain";
 import type { ExplainBundle, LogEntry } from "../../lib/types";
-import { email, requestChain, requestDetail } from "../traffic/records";
+import { email, requestChain, requestDetail } from "../../testing/traffic-records";
 
 function bundle(extra: Partial<ExplainBundle> = {}): ExplainBundle {
   return {

@@ -5,7 +5,8 @@
 import type { TrafficDeps } from "../traffic/deps";
 import { LatestReply, OpenRow } from "../traffic/guards";
 import { byId, reuseRows } from "../traffic/rows";
-import { copyAs, errorText } from "../traffic/test-formats";
+import { errorText } from "../../lib/toast.svelte";
+import { copyAs } from "../traffic/test-formats";
 import type { RequestChain, RequestDetail, RequestEntry, SqlCaptureState } from "../../lib/types";
 import { explainText } from "./explain";
 import { requestStats } from "./stats";

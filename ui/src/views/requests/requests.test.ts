@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { deferred, failure, fakeTraffic, settle } from "../traffic/fake-api";
-import { requestChain, requestDetail, requestEntry } from "../traffic/records";
+import { deferred, failure, fakeTraffic, settle } from "../../testing/traffic-api";
+import { requestChain, requestDetail, requestEntry } from "../../testing/traffic-records";
 import { EXPLAIN_COPIED, NO_SUCH_REQUEST, RequestsState } from "./requests.svelte";
 
 const entry = requestEntry;

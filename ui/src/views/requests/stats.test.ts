@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { requestEntry } from "../traffic/records";
+import { requestEntry } from "../../testing/traffic-records";
 import { isSlow, requestStats, roundedRatio } from "./stats";
 import type { RequestEntry } from "../../lib/types";
 

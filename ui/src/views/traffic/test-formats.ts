@@ -1,5 +1,6 @@
 // The "copy as" buttons: which format each asks the daemon for, and what
 // the view says once the text is on the clipboard.
+import { errorText } from "../../lib/toast.svelte";
 
 export interface TestFormat {
   label: string;
@@ -34,9 +35,4 @@ export async function copyAs(
   } catch (error) {
     return errorText(error);
   }
-}
-
-/** A failure as the user sees it: its text, unchanged. */
-export function errorText(error: unknown): string {
-  return String(error);
 }

@@ -1,5 +1,5 @@
-// Times of the traffic views, from epoch milliseconds in the local zone.
-export { clockTime, clockTimeMillis } from "../../lib/format";
+// The Tunnels inspector's time, from epoch milliseconds in the local zone.
+// (The request and hook tables use `clockTime` and `clockTimeMillis`.)
 
 const dayTimes = new Map<string, Intl.DateTimeFormat>();
 

@@ -4,7 +4,7 @@
 import type { SiteRef, TrafficDeps } from "../traffic/deps";
 import { LatestReply } from "../traffic/guards";
 import { byIndex, reuseRows } from "../traffic/rows";
-import { errorText } from "../traffic/test-formats";
+import { errorText } from "../../lib/toast.svelte";
 import type { TunnelRequestEntry, TunnelStatus } from "../../lib/types";
 
 export const TUNNELS_POLL_MS = 1500;

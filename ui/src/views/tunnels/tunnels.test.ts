@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { deferred, failure, fakeTraffic } from "../traffic/fake-api";
+import { deferred, failure, fakeTraffic } from "../../testing/traffic-api";
 import { COPY_FAILED, TunnelsState, URL_COPIED } from "./tunnels.svelte";
 
 const sites = [

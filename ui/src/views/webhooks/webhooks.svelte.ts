@@ -4,7 +4,8 @@
 import type { SiteRef, TrafficDeps } from "../traffic/deps";
 import { LatestReply, OpenRow } from "../traffic/guards";
 import { byId, reuseRows } from "../traffic/rows";
-import { copyAs, errorText } from "../traffic/test-formats";
+import { errorText } from "../../lib/toast.svelte";
+import { copyAs } from "../traffic/test-formats";
 import type { RequestDetail, RequestEntry } from "../../lib/types";
 
 export const HOOKS_POLL_MS = 1000;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { deferred, failure, fakeTraffic, settle } from "../traffic/fake-api";
-import { requestDetail, requestEntry } from "../traffic/records";
+import { deferred, failure, fakeTraffic, settle } from "../../testing/traffic-api";
+import { requestDetail, requestEntry } from "../../testing/traffic-records";
 import { hookUrl, NO_TARGET, shareCommand, WebhooksState } from "./webhooks.svelte";
 
 const hook = (id: number) =>

@@ -1,6 +1,6 @@
 // Whole records for the traffic views' tests, with only what a case is
 // about given.
-import type { EmailSummary, RequestChain, RequestDetail, RequestEntry } from "../../lib/types";
+import type { EmailSummary, RequestChain, RequestDetail, RequestEntry } from "../lib/types";
 
 export function requestEntry(id: number, extra: Partial<RequestEntry> = {}): RequestEntry {
   return {

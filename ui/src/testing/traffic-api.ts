@@ -2,10 +2,10 @@
 // method logs its call and answers from `replies` (a value, a `Failure`, or a
 // function of the arguments that may return a promise the test settles);
 // a method with no reply holds its call until the test answers it.
-import type { TrafficApi, TrafficDeps } from "./deps";
-import { Failure } from "../../testing/fake-invoke";
+import type { TrafficApi, TrafficDeps } from "../views/traffic/deps";
+import { Failure } from "./fake-invoke";
 
-export { deferred, failure, settle } from "../../testing/fake-invoke";
+export { deferred, failure, settle } from "./fake-invoke";
 
 export interface FakeCall {
   method: keyof TrafficApi;

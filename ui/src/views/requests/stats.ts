@@ -28,8 +28,8 @@ export function requestStats(entries: readonly RequestEntry[]): RequestStats {
   let total = 0;
   let failed = 0;
   for (const entry of entries) {
-    total += entry.duration_ms ?? 0;
-    if (isFailed(entry.status ?? 0)) failed++;
+    total += entry.duration_ms;
+    if (isFailed(entry.status)) failed++;
   }
   return {
     shown: entries.length,

@@ -15,6 +15,9 @@ import ServicesView from "./services/ServicesView.svelte";
 import ToolsView from "./tools/ToolsView.svelte";
 import SitesActions from "./sites/SitesActions.svelte";
 import SitesPage from "./sites/SitesPage.svelte";
+import RequestsView from "./requests/RequestsView.svelte";
+import TunnelsView from "./tunnels/TunnelsView.svelte";
+import WebhooksView from "./webhooks/WebhooksView.svelte";
 
 export type ViewId =
   | "sites"
@@ -91,7 +94,7 @@ export const VIEWS: readonly View[] = [
     label: "Tunnels",
     heading: "Tunnels",
     subtitle: "Share local sites publicly and inspect incoming requests",
-    component: Placeholder,
+    component: TunnelsView,
   },
   {
     id: "requests",
@@ -99,7 +102,7 @@ export const VIEWS: readonly View[] = [
     label: "Requests",
     heading: "Requests",
     subtitle: "A live timeline of every request Pelto proxied — any site, any framework",
-    component: Placeholder,
+    component: RequestsView,
   },
   {
     id: "webhooks",
@@ -108,7 +111,7 @@ export const VIEWS: readonly View[] = [
     heading: "Webhooks",
     subtitle:
       "Capture incoming webhooks locally, inspect them, and re-deliver to your app while you fix the handler",
-    component: Placeholder,
+    component: WebhooksView,
   },
   {
     id: "database",

@@ -1,11 +1,9 @@
 // The twelve views in sidebar order: the sidebar's icon and label, the
 // heading and subtitle the shell draws above the view, and the view's
-// component (a view not built yet shows its heading and subtitle only).
-// The shell creates a view's component when its tab is shown and destroys
+// component. The shell creates a view's component when its tab is shown and destroys
 // it when the tab is left or the daemon is seen down.
 import type { Component } from "svelte";
 import DatabaseView from "./database/DatabaseView.svelte";
-import Placeholder from "./Placeholder.svelte";
 import DoctorView from "./doctor/DoctorView.svelte";
 import LogsView from "./logs/LogsView.svelte";
 import MailView from "./mail/MailView.svelte";

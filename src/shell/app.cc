@@ -25,6 +25,19 @@ void on_activate(GApplication*, gpointer data) {
   show_main_window(*static_cast<AppState*>(data));
 }
 
+// The updater's settings from the configuration. A test run under automation
+// may point it at its own server, key and certificate authority.
+update::UpdaterSettings updater_settings(const AppContext& context, bool automation) {
+  update::UpdaterSettings settings;
+  settings.endpoint = context.updater.endpoint;
+  settings.public_key = context.updater.public_key;
+  if (!automation) return settings;
+  if (const char* v = g_getenv("PELTO_TEST_UPDATE_ENDPOINT")) settings.endpoint = v;
+  if (const char* v = g_getenv("PELTO_TEST_UPDATE_PUBLIC_KEY")) settings.public_key = v;
+  if (const char* v = g_getenv("PELTO_TEST_UPDATE_CA_FILE")) settings.ca_file = v;
+  return settings;
+}
+
 }  // namespace
 
 int app_main(int argc, char** argv, const AssetTable& assets, CommandHandler handler) {
@@ -50,6 +63,7 @@ int app_main(int argc, char** argv, const AssetTable& assets, CommandHandler han
   state.context = *context;
   state.handler = std::move(handler);
   state.automation = automation;
+  state.updater = updater_settings(state.context, automation);
   // A test run under automation is its own instance; a normal start defers to
   // the running one.
   const auto flags = automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;

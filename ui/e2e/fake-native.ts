@@ -4,6 +4,11 @@
 // way the command layer does, logs every call, and lets a test override a
 // command's reply, make it fail, or hold it until the test releases it.
 //
+// A view's test adds the replies of its own commands with a fixture of its
+// own (e2e/fixtures/<view>.ts, see `defineFixture` in harness.ts): a function
+// run in the page after this one that registers handlers with
+// `window.__native.handle(cmd, (args, model) => value)`.
+//
 // `installFakeNative` is serialised into the page: it must not refer to
 // anything outside its own body.
 
@@ -25,6 +30,20 @@ export interface Scenario {
 
 export type Override = { value: unknown } | { error: string } | { hold: true };
 
+/** Answers a command from its arguments and the model; throws a text to fail. */
+export type Handler = (args: Record<string, unknown>, model: Scenario) => unknown;
+
+/** What the page's `window.__native` offers the tests and the fixtures. */
+export interface FakeNativeControl {
+  calls: Call[];
+  argumentErrors: string[];
+  model: Scenario;
+  /** Answers `cmd` with `handler` from now on (after the daemon check). */
+  handle(cmd: string, handler: Handler): void;
+  override(cmd: string, reply: Override | null): void;
+  release(cmd: string, error?: string): void;
+}
+
 export interface Call {
   cmd: string;
   args: Record<string, unknown>;
@@ -37,6 +56,7 @@ export function installFakeNative(scenario: Scenario): void {
   const argumentErrors: string[] = [];
   const overrides: Record<string, Override> = {};
   const held: Record<string, ((envelope: string) => void)[]> = {};
+  const handlers: Record<string, Handler> = {};
 
   // command → argument key → "text" | "text?" | "bool" | "list"
   const schema: Record<string, Record<string, string>> = {
@@ -84,6 +104,7 @@ export function installFakeNative(scenario: Scenario): void {
       !cmd.startsWith("plugin:") &&
       !cmd.startsWith("open_");
     if (needsDaemon && !model.running) throw unreachable;
+    if (Object.hasOwn(handlers, cmd)) return handlers[cmd](args, model);
     switch (cmd) {
       case "daemon_running":
         return model.running;
@@ -206,10 +227,13 @@ export function installFakeNative(scenario: Scenario): void {
     },
   };
 
-  const control = {
+  const control: FakeNativeControl = {
     calls,
     argumentErrors,
     model,
+    handle(cmd: string, handler: Handler) {
+      handlers[cmd] = handler;
+    },
     override(cmd: string, reply: Override | null) {
       if (reply === null) delete overrides[cmd];
       else overrides[cmd] = reply;

@@ -3,7 +3,13 @@
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { test as base, expect, type Page } from "@playwright/test";
-import { installFakeNative, type Call, type Override, type Scenario } from "./fake-native";
+import {
+  installFakeNative,
+  type Call,
+  type FakeNativeControl,
+  type Override,
+  type Scenario,
+} from "./fake-native";
 import { ORIGIN, serveDist } from "./serve";
 import { site } from "../src/testing/fixtures";
 
@@ -88,9 +94,33 @@ export class Native {
   }
 }
 
+/**
+ * A view's scripted native replies, made by `defineFixture` and handed to
+ * `open` after the scenario.
+ */
+export interface NativeFixture {
+  content: string;
+}
+
+/**
+ * Defines a fixture: `install` runs in the page, after the stand-in for the
+ * native side is in place and before the page's own script, with the
+ * stand-in's control and `arg`. It registers replies with
+ * `native.handle(cmd, (args, model) => value)`; a handler throws a text to
+ * fail the call. `install` is serialised into the page, so it may use only
+ * its parameters, and `arg` must be plain JSON.
+ */
+export function defineFixture<A>(
+  install: (native: FakeNativeControl, arg: A) => void,
+): (arg: A) => NativeFixture {
+  return (arg) => ({
+    content: `(${install.toString()})(window.__native, ${JSON.stringify(arg) ?? "undefined"});`,
+  });
+}
+
 interface Fixtures {
   served: string[];
-  open: (s?: Scenario) => Promise<Native>;
+  open: (s?: Scenario, ...fixtures: NativeFixture[]) => Promise<Native>;
 }
 
 export const test = base.extend<Fixtures>({
@@ -99,8 +129,9 @@ export const test = base.extend<Fixtures>({
   },
   open: async ({ page, context, served }, use) => {
     await serveDist(context, served);
-    await use(async (s = scenario()) => {
+    await use(async (s = scenario(), ...fixtures) => {
       await page.addInitScript(installFakeNative, s);
+      for (const fixture of fixtures) await page.addInitScript({ content: fixture.content });
       await page.goto(ORIGIN + "/");
       return new Native(page);
     });

@@ -3,6 +3,7 @@ import "@fontsource/jetbrains-mono/500.css";
 import "./app.css";
 import { mount } from "svelte";
 import App from "./App.svelte";
+import { createApp } from "./lib/app";
 import { systemClock } from "./lib/clock";
 import { startPage } from "./lib/start";
 import { browserThemeEnv, initTheme } from "./lib/theme";
@@ -12,15 +13,13 @@ startPage({
   document,
   initTheme: () => initTheme(browserThemeEnv()),
   mount: (target) => {
-    mount(App, {
-      target,
-      props: {
-        invoke,
-        clock: systemClock,
-        storage: window.localStorage,
-        writeClipboard: async (text: string) => navigator.clipboard.writeText(text),
-      },
+    const app = createApp({
+      invoke,
+      clock: systemClock,
+      storage: window.localStorage,
+      writeClipboard: async (text: string) => navigator.clipboard.writeText(text),
     });
+    mount(App, { target, props: { app } });
   },
   setTimeout: (fn, ms) => window.setTimeout(fn, ms),
   logError: (error) => console.error(error),

@@ -5,13 +5,32 @@
 // from the JSON, which the native side reads as no value.
 import type { Invoke } from "./transport";
 import type {
+  CapturedEmail,
+  ColumnInfo,
+  ConnectionInfo,
   DaemonStatus,
   DiagnosticEntry,
+  EmailSummary,
+  ExplainBundle,
+  ForeignKey,
+  IndexInfo,
+  LogEntry,
+  LogSource,
   NodeVersion,
   PhpBuildStatus,
+  QueryResult,
+  ReplayResult,
+  RequestChain,
+  RequestDetail,
+  RequestEntry,
+  ServiceStatus,
+  SettingsView,
   SiteFit,
   SiteStatus,
+  SqlCaptureState,
+  TunnelRequestEntry,
   TunnelStatus,
+  XdebugStatus,
 } from "./types";
 
 export const API_TABLE = [
@@ -94,7 +113,7 @@ export const API_TABLE = [
 type Row = (typeof API_TABLE)[number];
 export type ApiMethod = Row[0];
 
-/** Result types of the methods whose results the page reads as records. */
+/** What each method resolves with, as the page reads it. */
 interface Results {
   daemonRunning: boolean;
   startDaemon: string;
@@ -102,27 +121,77 @@ interface Results {
   restartDaemon: string;
   status: DaemonStatus;
   listSites: SiteStatus[];
+  siteActivity: Record<string, number>;
   siteFit: SiteFit[];
   secure: string;
   isolate: string;
   setNode: string;
   park: string;
+  unpark: string;
+  link: string;
+  unlink: string;
+  createSite: string;
+  proxy: string;
+  doctor: DiagnosticEntry[];
+  phpList: PhpBuildStatus[];
+  mailList: EmailSummary[];
+  mailGet: CapturedEmail | null;
+  mailClear: string;
+  getSettings: SettingsView;
+  updateSettings: string;
+  serviceList: ServiceStatus[];
+  serviceInstall: string;
+  serviceStart: string;
+  serviceStop: string;
+  serviceRestart: string;
+  serviceSetPort: string;
+  envSnippet: string;
+  logSources: LogSource[];
+  logEntries: LogEntry[];
+  nodeList: NodeVersion[];
+  nodeInstall: string;
+  phpVersions: NodeVersion[];
+  phpInstall: string;
+  tunnelStart: TunnelStatus[];
+  tunnelStop: string;
   forgetSite: string;
   dockerControl: string;
   devStart: string;
   devStop: string;
   devList: string[];
-  tunnelStart: TunnelStatus[];
-  tunnelStop: string;
+  mysqlMigrate: string;
+  dbConvert: string;
+  debugStatus: XdebugStatus;
+  debugSet: XdebugStatus;
   tunnelList: TunnelStatus[];
-  doctor: DiagnosticEntry[];
-  phpList: PhpBuildStatus[];
-  nodeList: NodeVersion[];
+  tunnelRequests: TunnelRequestEntry[];
+  requestLog: RequestEntry[];
+  requestDetail: RequestDetail | null;
+  requestChain: RequestChain | null;
+  explainRequest: ExplainBundle | null;
+  sqlCaptureSet: SqlCaptureState;
+  sqlCaptureStatus: SqlCaptureState;
+  replayRequest: ReplayResult;
+  requestToTest: string;
+  hookList: RequestEntry[];
+  hookDetail: RequestDetail | null;
+  hookReplayTo: ReplayResult;
+  hookToTest: string;
+  hookClear: null;
+  dbConnections: ConnectionInfo[];
+  dbTables: string[];
+  dbQuery: QueryResult;
+  dbColumns: ColumnInfo[];
+  dbIndexes: IndexInfo[];
+  dbForeignKeys: ForeignKey[];
+  dbTableDdl: string;
+  dbUpdateCell: number;
+  dbDeleteRow: number;
   openUrl: null;
   openPath: null;
 }
 
-type ResultOf<M extends ApiMethod> = M extends keyof Results ? Results[M] : unknown;
+type ResultOf<M extends ApiMethod> = Results[M];
 type Params<K extends readonly string[]> = { [I in keyof K]: unknown };
 
 export type Api = {

@@ -15,3 +15,16 @@ export const systemClock: Clock = {
   setInterval: (fn, ms) => globalThis.setInterval(fn, ms),
   clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof setInterval>),
 };
+
+/**
+ * Runs `fn` at once and then every `ms` milliseconds, without waiting for an
+ * earlier run that is still in flight; returns the function that stops it.
+ */
+export function every(clock: Clock, ms: number, fn: () => void): () => void {
+  fn();
+  let handle: TimerHandle | null = clock.setInterval(fn, ms);
+  return () => {
+    if (handle !== null) clock.clearInterval(handle);
+    handle = null;
+  };
+}

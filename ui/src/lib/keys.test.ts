@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { handleShellKey } from "./keys";
-import { initialShellState, type ShellState } from "./shell";
+import { handleShellKey, type KeyState } from "./keys";
+
+type ShellState = Omit<KeyState, "focusFilter"> & { filter: string };
 
 const input = Object.assign(document.createElement("input"), { type: "text" });
 const checkbox = Object.assign(document.createElement("input"), { type: "checkbox" });
@@ -24,22 +25,22 @@ const cases: Case[] = [
     name: "⌘, opens Settings",
     key: ",",
     mods: "meta",
-    after: { settingsOpen: true },
+    after: { overlay: "settings" },
     prevented: true,
   },
   {
     name: "Ctrl+K toggles the palette on",
     key: "k",
     mods: "ctrl",
-    after: { paletteOpen: true },
+    after: { overlay: "palette" },
     prevented: true,
   },
   {
     name: "⌘K toggles the palette off",
     key: "K",
     mods: "meta",
-    before: { paletteOpen: true },
-    after: { paletteOpen: false },
+    before: { overlay: "palette" },
+    after: { overlay: null },
     prevented: true,
   },
   {
@@ -47,7 +48,7 @@ const cases: Case[] = [
     key: "k",
     mods: "meta",
     before: { focused: "a" },
-    after: { paletteOpen: true, focused: "a" },
+    after: { overlay: "palette", focused: "a" },
     prevented: true,
     filterFocus: [],
   },
@@ -81,7 +82,7 @@ const cases: Case[] = [
     name: "⌘F with the palette open does nothing",
     key: "f",
     mods: "meta",
-    before: { paletteOpen: true },
+    before: { overlay: "palette" },
     after: {},
     prevented: false,
     filterFocus: [],
@@ -120,22 +121,22 @@ const cases: Case[] = [
   {
     name: "Escape with Settings open closes it without leaving focus mode",
     key: "Escape",
-    before: { focused: "a", settingsOpen: true },
-    after: { focused: "a", settingsOpen: false },
+    before: { focused: "a", overlay: "settings" },
+    after: { focused: "a", overlay: null },
     prevented: false,
   },
   {
     name: "Escape with About open closes it",
     key: "Escape",
-    before: { focused: "a", aboutOpen: true },
-    after: { focused: "a", aboutOpen: false },
+    before: { focused: "a", overlay: "about" },
+    after: { focused: "a", overlay: null },
     prevented: false,
   },
   {
     name: "Escape with the palette flag keeps focus mode",
     key: "Escape",
-    before: { focused: "a", paletteOpen: true },
-    after: { focused: "a", paletteOpen: true },
+    before: { focused: "a", overlay: "palette" },
+    after: { focused: "a", overlay: "palette" },
     prevented: false,
   },
   {
@@ -150,12 +151,18 @@ const cases: Case[] = [
 
 describe("shell keys", () => {
   it.each(cases)("$name", (c) => {
-    const state = { ...initialShellState(), loading: false, ...c.before };
+    const state: ShellState = {
+      tab: "sites",
+      overlay: null,
+      focused: null,
+      filter: "",
+      ...c.before,
+    };
     const expected = { ...state, ...c.after };
     let prevented = false;
     const filterFocus: boolean[] = [];
     handleShellKey(
-      state,
+      Object.assign(state, { focusFilter: (select: boolean) => filterFocus.push(select) }),
       {
         key: c.key,
         metaKey: c.mods === "meta",
@@ -165,9 +172,9 @@ describe("shell keys", () => {
           prevented = true;
         },
       },
-      (select) => filterFocus.push(select),
     );
-    expect(state).toEqual(expected);
+    const { focusFilter: _, ...after } = state as ShellState & { focusFilter: unknown };
+    expect(after).toEqual(expected);
     expect(prevented).toBe(c.prevented);
     if (c.filterFocus) expect(filterFocus).toEqual(c.filterFocus);
   });

@@ -1,6 +1,6 @@
 // The shell's keyboard rules, one listener on the window. "Command" is the
 // ⌘ key or the Ctrl key held.
-import type { ShellState } from "./shell";
+import type { Shell } from "./shell.svelte";
 
 export interface KeyPress {
   key: string;
@@ -33,43 +33,39 @@ export function fromTextEntry(target: EventTarget | null): boolean {
   return tag === "INPUT" && TEXT_LIKE_INPUTS.has((el?.type ?? "text").toLowerCase());
 }
 
-export function handleShellKey(
-  state: ShellState,
-  press: KeyPress,
-  focusFilter: (select: boolean) => void,
-): void {
+/** The shell's part that the keys read and change. */
+export type KeyState = Pick<Shell, "tab" | "overlay" | "focused"> & {
+  focusFilter(select: boolean): void;
+};
+
+export function handleShellKey(state: KeyState, press: KeyPress): void {
   const command = press.metaKey || press.ctrlKey;
   const key = press.key;
   if (command && key === ",") {
     press.preventDefault();
-    state.settingsOpen = true;
+    state.overlay = "settings";
   }
   if (command && (key === "k" || key === "K")) {
     press.preventDefault();
-    state.paletteOpen = !state.paletteOpen;
+    state.overlay = state.overlay === "palette" ? null : "palette";
     return;
   }
-  if (state.tab === "sites" && !state.paletteOpen) {
+  const paletteOpen = state.overlay === "palette";
+  if (state.tab === "sites" && !paletteOpen) {
     const findKey = command && (key === "f" || key === "F");
     const slash = key === "/" && !fromTextEntry(press.target);
     if (findKey || slash) {
       press.preventDefault();
       state.focused = null;
-      focusFilter(true);
+      state.focusFilter(true);
       return;
     }
   }
   if (key === "Escape") {
-    if (
-      state.tab === "sites" &&
-      state.focused !== null &&
-      !state.paletteOpen &&
-      !state.settingsOpen &&
-      !state.aboutOpen
-    ) {
+    const dialog = state.overlay === "settings" || state.overlay === "about";
+    if (state.tab === "sites" && state.focused !== null && !paletteOpen && !dialog) {
       state.focused = null;
     }
-    state.settingsOpen = false;
-    state.aboutOpen = false;
+    if (dialog) state.overlay = null;
   }
 }

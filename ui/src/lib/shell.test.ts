@@ -3,15 +3,9 @@ import { deferred, failure, fakeNative, settle, type Reply } from "../testing/fa
 import { site, status } from "../testing/fixtures";
 import { makeApi } from "./api";
 import { systemClock } from "./clock";
-import {
-  fitKeyOf,
-  fitMapOf,
-  initialShellState,
-  REFRESH_MS,
-  Shell,
-  versionMismatch,
-  type ShellState,
-} from "./shell";
+import { fitKeyOf, fitMapOf, REFRESH_MS, Shell } from "./shell.svelte";
+
+type ShellState = Omit<Shell, "phpVersions" | "versionMismatch">;
 
 const upReplies = (): Record<string, Reply> => ({
   daemon_running: true,
@@ -33,16 +27,18 @@ function setup(replies: Record<string, Reply> = upReplies(), state?: Partial<She
   const toasts: string[] = [];
   const filterFocus: boolean[] = [];
   const picks: string[] = [];
-  const s = { ...initialShellState(), ...state };
-  const shell = new Shell(s, {
-    api: makeApi(native.invoke),
-    invoke: native.invoke,
-    notify: (text) => toasts.push(text),
-    clock: systemClock,
-    remember: (name) => picks.push(name),
-    focusFilter: (select) => filterFocus.push(select),
-  });
-  return { native, toasts, filterFocus, picks, s, shell };
+  const shell = Object.assign(
+    new Shell({
+      api: makeApi(native.invoke),
+      invoke: native.invoke,
+      notify: (text) => toasts.push(text),
+      clock: systemClock,
+      remember: (name) => picks.push(name),
+      focusFilter: (select) => filterFocus.push(select),
+    }),
+    state,
+  );
+  return { native, toasts, filterFocus, picks, s: shell, shell };
 }
 
 describe("refresh", () => {
@@ -91,7 +87,7 @@ describe("refresh", () => {
     const replies = upReplies();
     replies[c.step] = failure(`daemon unreachable: ${c.step} refused`);
     const { s, shell, native, toasts } = setup(replies, before);
-    const kept = c.keeps({ ...initialShellState(), ...before } as ShellState);
+    const kept = c.keeps(setup(upReplies(), before).s);
     await shell.refresh();
     expect(toasts).toEqual([`daemon unreachable: ${c.step} refused`]);
     expect(c.keeps(s)).toEqual(kept);
@@ -282,9 +278,8 @@ describe("daemon controls", () => {
     { status: status({ version: "1.12.4" }), app: "1.12.4", shown: false },
     { status: status({ version: "1.12.3" }), app: "", shown: false },
   ])("version bar for daemon $status.version against app '$app': $shown", (c) => {
-    expect(versionMismatch({ ...initialShellState(), status: c.status, appVersion: c.app })).toBe(
-      c.shown,
-    );
+    const { s } = setup(upReplies(), { status: c.status, appVersion: c.app });
+    expect(s.versionMismatch).toBe(c.shown);
   });
 
   it("mount reads the app version once; a failure leaves it empty", async () => {
@@ -350,7 +345,7 @@ describe("tabs and focus", () => {
       running: c.running,
       navSite: site("x"),
     });
-    shell.selectTab(c.tab);
+    shell.goTo(c.tab);
     await settle();
     expect(s.tab).toBe(c.tab);
     expect(s.navSite).toBeNull();
@@ -387,15 +382,12 @@ describe("tabs and focus", () => {
     expect(s.focused).toBeNull();
   });
 
-  it("run_action shows the message, runs the follow-up and refreshes", async () => {
-    const { shell, native, toasts } = setup({ daemon_running: false });
-    const followUp = vi.fn();
-    await shell.runAction(Promise.resolve("secured"), followUp);
-    expect(toasts).toEqual(["secured"]);
-    expect(followUp).toHaveBeenCalledOnce();
-    expect(native.commands()).toEqual(["daemon_running"]);
-    await shell.runAction(Promise.reject("nope"), followUp);
-    expect(toasts).toEqual(["secured", "nope"]);
-    expect(followUp).toHaveBeenCalledOnce();
+  it("open_site records the pick and drops a failure", async () => {
+    const { shell, native, toasts, picks } = setup({ open_url: failure("spawn failed") });
+    shell.openSite({ ...site("shop"), secure: true });
+    await settle();
+    expect(picks).toEqual(["shop"]);
+    expect(native.calls).toEqual([{ cmd: "open_url", args: { url: "https://shop.test" } }]);
+    expect(toasts).toEqual([]);
   });
 });

@@ -1,4 +1,12 @@
-// The twelve views in sidebar order.
+// The twelve views in sidebar order: the sidebar's icon and label, the
+// heading and subtitle the shell draws above the view, and the view's
+// component (a view not built yet shows its heading and subtitle only).
+// The shell creates a view's component when its tab is shown and destroys
+// it when the tab is left or the daemon is seen down.
+import type { Component } from "svelte";
+import Placeholder from "./Placeholder.svelte";
+import SitesActions from "./sites/SitesActions.svelte";
+import SitesPage from "./sites/SitesPage.svelte";
 
 export type ViewId =
   | "sites"
@@ -21,6 +29,10 @@ export interface View {
   heading: string;
   /** The Sites subtitle ends in the daemon's TLD and is built by `subtitleOf`. */
   subtitle: string;
+  /** What the content area shows under the heading. */
+  component: Component;
+  /** Buttons at the right end of the page head, when the view has any. */
+  actions?: Component;
 }
 
 export const VIEWS: readonly View[] = [
@@ -30,6 +42,8 @@ export const VIEWS: readonly View[] = [
     label: "Sites",
     heading: "Sites",
     subtitle: "Everything Pelto is serving on .",
+    component: SitesPage,
+    actions: SitesActions,
   },
   {
     id: "services",
@@ -37,6 +51,7 @@ export const VIEWS: readonly View[] = [
     label: "Services",
     heading: "Services",
     subtitle: "Local services managed by Pelto",
+    component: Placeholder,
   },
   {
     id: "mail",
@@ -44,6 +59,7 @@ export const VIEWS: readonly View[] = [
     label: "Mail",
     heading: "Mail",
     subtitle: "Outgoing email captured by the built-in mail-catcher",
+    component: Placeholder,
   },
   {
     id: "php",
@@ -51,6 +67,7 @@ export const VIEWS: readonly View[] = [
     label: "PHP",
     heading: "PHP runtimes",
     subtitle: "Install and manage PHP versions",
+    component: Placeholder,
   },
   {
     id: "node",
@@ -58,6 +75,7 @@ export const VIEWS: readonly View[] = [
     label: "Node",
     heading: "Node.js",
     subtitle: "Install and manage Node.js versions",
+    component: Placeholder,
   },
   {
     id: "tunnels",
@@ -65,6 +83,7 @@ export const VIEWS: readonly View[] = [
     label: "Tunnels",
     heading: "Tunnels",
     subtitle: "Share local sites publicly and inspect incoming requests",
+    component: Placeholder,
   },
   {
     id: "requests",
@@ -72,6 +91,7 @@ export const VIEWS: readonly View[] = [
     label: "Requests",
     heading: "Requests",
     subtitle: "A live timeline of every request Pelto proxied — any site, any framework",
+    component: Placeholder,
   },
   {
     id: "webhooks",
@@ -80,6 +100,7 @@ export const VIEWS: readonly View[] = [
     heading: "Webhooks",
     subtitle:
       "Capture incoming webhooks locally, inspect them, and re-deliver to your app while you fix the handler",
+    component: Placeholder,
   },
   {
     id: "database",
@@ -87,6 +108,7 @@ export const VIEWS: readonly View[] = [
     label: "Database",
     heading: "Database",
     subtitle: "Browse and query your sites' databases — auto-connected from each project's .env",
+    component: Placeholder,
   },
   {
     id: "tools",
@@ -94,6 +116,7 @@ export const VIEWS: readonly View[] = [
     label: "Tools",
     heading: "Tools",
     subtitle: "Migrations and one-off utilities",
+    component: Placeholder,
   },
   {
     id: "logs",
@@ -101,6 +124,7 @@ export const VIEWS: readonly View[] = [
     label: "Logs",
     heading: "Logs",
     subtitle: "Application and service logs",
+    component: Placeholder,
   },
   {
     id: "doctor",
@@ -108,6 +132,7 @@ export const VIEWS: readonly View[] = [
     label: "Doctor",
     heading: "Doctor",
     subtitle: "Environment diagnostics",
+    component: Placeholder,
   },
 ];
 

@@ -1,9 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { deferred, failure, fakeNative, settle, type Reply } from "../testing/fake-invoke";
-import { site } from "../testing/fixtures";
-import { makeApi } from "./api";
-import { systemClock } from "./clock";
-import { emptySitesTableState, SITES_POLL_MS, SitesTable, URL_COPIED } from "./sites-table";
+import { describe, expect, it } from "vitest";
+import { makeApi } from "../../lib/api";
+import { confirmDialog } from "../../lib/native";
+import { deferred, failure, fakeNative, settle, type Reply } from "../../testing/fake-invoke";
+import { site } from "../../testing/fixtures";
+import { SitesTable } from "./sites-table.svelte";
 
 function setup(
   replies: Record<string, Reply>,
@@ -12,22 +12,36 @@ function setup(
   const native = fakeNative({ tunnel_list: [], dev_list: [], ...replies });
   const toasts: string[] = [];
   const copied: string[] = [];
-  const picks: string[] = [];
   const changes = { count: 0 };
-  const state = emptySitesTableState();
-  const table = new SitesTable(state, {
+  const table = new SitesTable({
     api: makeApi(native.invoke),
-    invoke: native.invoke,
     notify: (t) => toasts.push(t),
+    confirm: (message) => confirmDialog(native.invoke, message),
     onchange: () => void changes.count++,
-    clock: systemClock,
     writeClipboard: async (t) => {
       copied.push(t);
       await clipboard(t);
     },
-    remember: (n) => picks.push(n),
   });
-  return { native, toasts, copied, picks, changes, state, table };
+  const state = {
+    get tunnels() {
+      return table.tunnels;
+    },
+    get dev() {
+      return table.devSites;
+    },
+    devBusy: {
+      get shop() {
+        return table.actions.busy("dev:shop");
+      },
+    },
+    shareBusy: {
+      get "shop.test"() {
+        return table.actions.busy("share:shop.test");
+      },
+    },
+  };
+  return { native, toasts, copied, changes, state, table };
 }
 
 const shop = site("shop");
@@ -57,21 +71,6 @@ describe("sites table poll", () => {
     await table.poll();
     expect(state.tunnels).toEqual({});
     expect(state.dev).toEqual([]);
-  });
-
-  describe("timer", () => {
-    beforeEach(() => vi.useFakeTimers());
-    afterEach(() => vi.useRealTimers());
-    it("polls at once, every 2500 ms, and not after it stops", async () => {
-      const { native, table } = setup({});
-      const polls = () => native.commands().filter((c) => c === "tunnel_list").length;
-      table.start();
-      await vi.advanceTimersByTimeAsync(SITES_POLL_MS * 2);
-      expect(polls()).toBe(3);
-      table.stop();
-      await vi.advanceTimersByTimeAsync(SITES_POLL_MS * 2);
-      expect(polls()).toBe(3);
-    });
   });
 });
 
@@ -213,17 +212,6 @@ describe("sites table actions", () => {
   });
 
   it.each([
-    { refuses: false, toast: URL_COPIED },
-    { refuses: true, toast: "https://z.share.example" },
-  ])("the URL line copies; clipboard refuses: $refuses", async ({ refuses, toast }) => {
-    const { table, toasts } = setup({}, async () => {
-      if (refuses) throw new Error("no");
-    });
-    await table.copyUrl("https://z.share.example");
-    expect(toasts).toEqual([toast]);
-  });
-
-  it.each([
     { answer: "Ok", sent: ["plugin:dialog|message", "forget_site"], changes: 1 },
     { answer: "Cancel", sent: ["plugin:dialog|message"], changes: 0 },
   ])("remove answered $answer", async ({ answer, sent, changes }) => {
@@ -238,19 +226,11 @@ describe("sites table actions", () => {
     expect(r.changes.count).toBe(changes);
   });
 
-  it("open records the pick and drops a failure; reveal drops a failure", async () => {
-    const { native, table, toasts, picks } = setup({
-      open_url: failure("spawn failed"),
-      open_path: failure("spawn failed"),
-    });
-    table.open({ ...shop, secure: true });
+  it("reveal drops a failure", async () => {
+    const { native, table, toasts } = setup({ open_path: failure("spawn failed") });
     table.reveal(shop);
     await settle();
-    expect(picks).toEqual(["shop"]);
-    expect(native.calls).toEqual([
-      { cmd: "open_url", args: { url: "https://shop.test" } },
-      { cmd: "open_path", args: { path: "/home/dev/Code/shop" } },
-    ]);
+    expect(native.calls).toEqual([{ cmd: "open_path", args: { path: "/home/dev/Code/shop" } }]);
     expect(toasts).toEqual([]);
   });
 });

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { systemClock } from "./clock";
-import { makeNotify } from "./notify";
+import { Toast } from "./toast.svelte";
 
-describe("notify", () => {
+describe("toast", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
@@ -32,13 +32,13 @@ describe("notify", () => {
     { name: "an empty text shows no toast", calls: [[0, ""]], seen: [[0, ""]] },
   ];
   it.each(cases)("$name", async ({ calls, seen }) => {
-    const state = { toast: null as string | null };
-    const notify = makeNotify(state, systemClock);
+    const toast = new Toast(systemClock);
+    const notify = toast.show;
     const events = [
       ...calls.map(([at, text]) => ({ at, run: () => notify(text) })),
       ...seen.map(([at, shown]) => ({
         at,
-        run: () => expect(state.toast || null).toBe(shown || null),
+        run: () => expect(toast.text || null).toBe(shown || null),
       })),
     ].sort((a, b) => a.at - b.at);
     let now = 0;

@@ -1,21 +1,22 @@
-// The page's single toast. Every call shows its text and starts its own
+// The page's single toast. Every `show` sets its text and starts its own
 // timer that clears whatever the toast shows when it fires; timers are never
 // cancelled, so a newer text can vanish early.
 import type { Clock } from "./clock";
 
 export const TOAST_MS = 2600;
 
-export interface ToastState {
-  toast: string | null;
-}
-
 export type Notify = (text: string) => void;
 
-export function makeNotify(state: ToastState, clock: Clock): Notify {
-  return (text) => {
-    state.toast = text;
-    clock.setTimeout(() => {
-      state.toast = null;
+export class Toast {
+  text = $state<string | null>(null);
+
+  constructor(private readonly clock: Clock) {}
+
+  /** Shows `text`; bound, so it can be handed round as a `Notify`. */
+  readonly show: Notify = (text) => {
+    this.text = text;
+    this.clock.setTimeout(() => {
+      this.text = null;
     }, TOAST_MS);
   };
 }

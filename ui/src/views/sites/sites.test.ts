@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { site } from "../testing/fixtures";
+import { siteUrl } from "../../lib/format";
+import { site } from "../../testing/fixtures";
 import {
   driverBadge,
   fitTooltip,
@@ -9,7 +10,6 @@ import {
   removeQuestion,
   siteMatchesFilter,
   siteRow,
-  siteUrl,
   visibleSites,
 } from "./sites";
 

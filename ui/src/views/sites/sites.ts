@@ -1,10 +1,6 @@
-// What the Sites tab shows, as plain functions of the site records.
-import type { FitProblem, SiteStatus } from "./types";
-
-/** "https" for a secure site, else "http", then "://" and the host name. */
-export function siteUrl(site: Pick<SiteStatus, "secure" | "hostname">): string {
-  return `${site.secure ? "https" : "http"}://${site.hostname}`;
-}
+// What the Sites view shows, as plain functions of the site records.
+import { siteUrl } from "../../lib/format";
+import type { FitProblem, SiteStatus } from "../../lib/types";
 
 /** Every white-space separated piece of the filter occurs in host, path, driver or PHP. */
 export function siteMatchesFilter(site: SiteStatus, filter: string): boolean {

@@ -1,0 +1,76 @@
+// `action`: a user's action on the native side, run the one way every view
+// runs it: the control is busy while the call runs, the result text (or the
+// error text, unchanged) is shown, and what changed is read again.
+import { useApp } from "./app";
+import { errorText, type Notify } from "./toast.svelte";
+
+export interface ActionOptions<T> {
+  /** The busy flag held from the call until its answer; `busy(key)` reads it. */
+  busy?: string;
+  /** A question put first with the native OK/Cancel dialog; Cancel sends nothing. */
+  confirm?: string;
+  /** The text shown on success; by default the result itself when it is a text. */
+  message?: (result: T) => string | null | Promise<string | null>;
+  /** Run on success after the message; by default the owner's refresh. Not awaited. */
+  after?: (result: T) => unknown;
+  /** Where the texts go instead of the toast (a view's own message line). */
+  report?: (text: string) => void;
+}
+
+export interface ActionDeps {
+  notify: Notify;
+  confirm: (message: string) => Promise<boolean>;
+  /** Re-reads what an action changed. */
+  refresh: () => unknown;
+}
+
+export class Actions {
+  private readonly flags = $state<Record<string, boolean>>({});
+
+  constructor(private readonly deps: ActionDeps) {}
+
+  /** True while an action holding the flag `key` runs. */
+  busy(key: string): boolean {
+    return this.flags[key] === true;
+  }
+
+  /** Runs `call`; resolves true when it succeeded. Never rejects. */
+  async run<T>(call: () => Promise<T>, options: ActionOptions<T> = {}): Promise<boolean> {
+    const report = options.report ?? this.deps.notify;
+    const key = options.busy;
+    try {
+      if (options.confirm !== undefined && !(await this.deps.confirm(options.confirm))) {
+        return false;
+      }
+      if (key !== undefined) this.flags[key] = true;
+      const result = await call();
+      const text = options.message
+        ? await options.message(result)
+        : typeof result === "string"
+          ? result
+          : null;
+      if (text !== null) report(text);
+      void (options.after ?? this.deps.refresh)(result);
+      return true;
+    } catch (reason) {
+      report(errorText(reason));
+      return false;
+    } finally {
+      if (key !== undefined) this.flags[key] = false;
+    }
+  }
+}
+
+/**
+ * The actions of a component: texts go to the toast and a success refreshes
+ * the shell, or runs `refresh` when given (a view's own load). Call it while
+ * the component initialises.
+ */
+export function action(refresh?: () => unknown): Actions {
+  const app = useApp();
+  return new Actions({
+    notify: app.notify,
+    confirm: app.confirm,
+    refresh: refresh ?? (() => app.shell.refresh()),
+  });
+}

@@ -1,0 +1,71 @@
+// The app context over a scripted native side, and mounting a component
+// inside it, for the component tests.
+import { flushSync, mount, unmount, type Component } from "svelte";
+import { appContext, createApp, type App } from "../lib/app";
+import { systemClock, type Clock } from "../lib/clock";
+import type { FakeNative } from "./fake-invoke";
+
+/** Local storage's interface over a map. */
+export function memoryStorage(): Storage {
+  const items = new Map<string, string>();
+  return {
+    get length() {
+      return items.size;
+    },
+    key: (i) => [...items.keys()][i] ?? null,
+    getItem: (k) => items.get(k) ?? null,
+    setItem: (k, v) => void items.set(k, String(v)),
+    removeItem: (k) => void items.delete(k),
+    clear: () => items.clear(),
+  };
+}
+
+export interface TestApp extends App {
+  /** Texts shown in the toast, in order. */
+  toasts: string[];
+  /** Texts written to the clipboard, in order. */
+  copied: string[];
+}
+
+export function testApp(
+  native: FakeNative,
+  options: { clock?: Clock; clipboard?: (text: string) => Promise<void> } = {},
+): TestApp {
+  const copied: string[] = [];
+  const app = createApp({
+    invoke: native.invoke,
+    clock: options.clock ?? systemClock,
+    storage: memoryStorage(),
+    writeClipboard: async (text) => {
+      copied.push(text);
+      await options.clipboard?.(text);
+    },
+  });
+  const toasts: string[] = [];
+  const show = app.toast.show;
+  app.notify = (text: string) => {
+    toasts.push(text);
+    show(text);
+  };
+  return Object.assign(app, { toasts, copied });
+}
+
+const mounted: Record<string, unknown>[] = [];
+
+/** Mounts `component` in the document under `app`; `unmountAll` removes it. */
+export function mountIn<P extends Record<string, unknown>>(
+  app: App,
+  component: Component<P>,
+  props: P,
+): HTMLElement {
+  const target = document.createElement("div");
+  document.body.append(target);
+  mounted.push(mount(component, { target, props, context: appContext(app) }));
+  flushSync();
+  return target;
+}
+
+export function unmountAll(): void {
+  for (const instance of mounted.splice(0)) unmount(instance);
+  document.body.innerHTML = "";
+}

@@ -1,0 +1,129 @@
+// The Sites table's own state and actions: the tunnel and dev lists that its
+// poll keeps, and one method per control. The dev, share and container
+// buttons are busy while their action runs; every failure is shown as its
+// text, unchanged.
+import { Actions } from "../../lib/action.svelte";
+import type { Api } from "../../lib/api";
+import type { Notify } from "../../lib/toast.svelte";
+import type { SiteStatus } from "../../lib/types";
+import { removeQuestion, shareToast } from "./sites";
+
+export const SITES_POLL_MS = 2500;
+export const URL_COPIED = "Public URL copied";
+
+export interface SitesTableDeps {
+  api: Api;
+  notify: Notify;
+  confirm: (message: string) => Promise<boolean>;
+  writeClipboard: (text: string) => Promise<void>;
+  /** the shell's refresh; started, not awaited */
+  onchange: () => void;
+}
+
+export type ContainerAction = "restart" | "stop" | "start";
+
+/** Busy-flag keys of the buttons that have one. */
+export const devKey = (site: SiteStatus) => `dev:${site.name}`;
+export const shareKey = (site: SiteStatus) => `share:${site.hostname}`;
+export const containerKey = (site: SiteStatus) => `container:${site.name}`;
+
+export class SitesTable {
+  /** host name → public URL of each running tunnel */
+  tunnels = $state.raw<Record<string, string>>({});
+  /** names of the sites whose dev processes run */
+  devSites = $state.raw<string[]>([]);
+  readonly actions: Actions;
+
+  constructor(private readonly deps: SitesTableDeps) {
+    this.actions = new Actions({
+      notify: deps.notify,
+      confirm: deps.confirm,
+      refresh: deps.onchange,
+    });
+  }
+
+  async poll(): Promise<void> {
+    try {
+      const tunnels = await this.deps.api.tunnelList();
+      const map: Record<string, string> = {};
+      for (const tunnel of tunnels) map[tunnel.site] = tunnel.public_url;
+      this.tunnels = map;
+    } catch {
+      // keep the previous tunnels
+    }
+    try {
+      this.devSites = await this.deps.api.devList();
+    } catch {
+      // keep the previous dev list
+    }
+  }
+
+  isShared(site: SiteStatus): boolean {
+    return Object.hasOwn(this.tunnels, site.hostname);
+  }
+
+  isDevRunning(site: SiteStatus): boolean {
+    return this.devSites.includes(site.name);
+  }
+
+  reveal(site: SiteStatus): void {
+    this.deps.api.openPath(site.path).catch(() => {});
+  }
+
+  async toggleSecure(site: SiteStatus): Promise<void> {
+    await this.actions.run(() => this.deps.api.secure(site.name, !site.secure));
+  }
+
+  async isolate(site: SiteStatus, version: string): Promise<void> {
+    await this.actions.run(() => this.deps.api.isolate(site.name, version));
+  }
+
+  /** The Node select: the empty value clears the site's version. */
+  async setNode(site: SiteStatus, value: string): Promise<void> {
+    await this.actions.run(() => this.deps.api.setNode(site.name, value === "" ? null : value));
+  }
+
+  async dev(site: SiteStatus): Promise<void> {
+    const { api } = this.deps;
+    const running = this.isDevRunning(site);
+    await this.actions.run(() => (running ? api.devStop(site.name) : api.devStart(site.name)), {
+      busy: devKey(site),
+      after: () => this.poll(),
+    });
+  }
+
+  async share(site: SiteStatus): Promise<void> {
+    const { api, writeClipboard } = this.deps;
+    const host = site.hostname;
+    const options = { busy: shareKey(site), after: () => this.poll() };
+    if (this.isShared(site)) {
+      await this.actions.run(() => api.tunnelStop(host), options);
+      return;
+    }
+    await this.actions.run(() => api.tunnelStart(site.name, null, null), {
+      ...options,
+      message: async (tunnels) => {
+        const url = tunnels[0]?.public_url ?? "";
+        const copied = await writeClipboard(url).then(
+          () => true,
+          () => false,
+        );
+        return shareToast(host, url, copied);
+      },
+    });
+  }
+
+  async container(site: SiteStatus, action: ContainerAction): Promise<void> {
+    const id = site.docker_id;
+    if (!id) return;
+    await this.actions.run(() => this.deps.api.dockerControl(id, action), {
+      busy: containerKey(site),
+    });
+  }
+
+  async forget(site: SiteStatus): Promise<void> {
+    await this.actions.run(() => this.deps.api.forgetSite(site.name), {
+      confirm: removeQuestion(site),
+    });
+  }
+}

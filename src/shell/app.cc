@@ -32,7 +32,9 @@ update::UpdaterSettings updater_settings(const AppContext& context, bool automat
   settings.endpoint = context.updater.endpoint;
   settings.public_key = context.updater.public_key;
   if (!automation) return settings;
-  if (const char* v = g_getenv("PELTO_TEST_UPDATE_ENDPOINT")) settings.endpoint = v;
+  // A driven window asks no server but the test's own.
+  const char* endpoint = g_getenv("PELTO_TEST_UPDATE_ENDPOINT");
+  settings.endpoint = endpoint != nullptr ? endpoint : "https://127.0.0.1:9/pelto/latest.json";
   if (const char* v = g_getenv("PELTO_TEST_UPDATE_PUBLIC_KEY")) settings.public_key = v;
   if (const char* v = g_getenv("PELTO_TEST_UPDATE_CA_FILE")) settings.ca_file = v;
   return settings;

@@ -29,6 +29,24 @@ APP, FAKE_DAEMON, ARTIFACTS = sys.argv[1], sys.argv[2], sys.argv[3]
 SERVER = os.path.join(HERE, "..", "update", "update_server.py")
 failures = []
 
+# Records every event the native side hands to the page's channel.
+RECORD_EVENTS = """
+window.__events = [];
+let deliver = null;
+Object.defineProperty(window, '__peltoChannel', {
+  configurable: true,
+  set(fn) { deliver = fn; },
+  get() {
+    return deliver && ((id, index, text) => {
+      const bar = document.querySelector('.update-bar')?.textContent ?? '';
+      window.__events.push({index, downloading: bar.startsWith('Downloading update'), ...JSON.parse(text)});
+      deliver(id, index, text);
+    });
+  },
+});
+return 1;
+"""
+
 POST = """
 const [text, done] = arguments;
 window.webkit.messageHandlers.pelto.postMessage(text).then((t) => done(JSON.parse(t)), (e) => done({thrown: String(e)}));
@@ -102,8 +120,11 @@ def start_fake_daemon(work):
     os.makedirs(os.path.join(home, "run"), exist_ok=True)
     scenario = os.path.join(work, "scenario.json")
     with open(scenario, "w") as f:
-        json.dump({"commands": {"list_sites": {"reply": {"ok": True, "error": None,
-                                                         "data": {"sites": []}}}}}, f)
+        # The slow restart leaves time to look at the page between install and relaunch.
+        json.dump({"commands": {
+            "list_sites": {"reply": {"ok": True, "error": None, "data": {"sites": []}}},
+            "restart_daemon": {"reply": {"ok": True, "error": None, "data": {"message": "restarting"}},
+                               "delay_ms": 4000}}}, f)
     log = os.path.join(work, "requests.log")
     daemon = subprocess.Popen([FAKE_DAEMON, "--scenario", scenario, "--log", log, "--die-with-parent"],
                               env=dict(os.environ, PELTO_HOME=home), stdout=subprocess.PIPE, text=True)
@@ -150,6 +171,7 @@ def main():
     server = subprocess.Popen([sys.executable, SERVER, "--dir", www, "--cert", cert, "--key", key],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     https_port = int(server.stdout.readline().split()[0])
+    package_path = os.path.join(www, "pelto-gui-1.12.5-linux-x86_64.tar.gz")
     newer, public_key = publish(work, www, installed,
                                 lambda name: f"https://127.0.0.1:{https_port}/{name}")
     daemon, log = start_fake_daemon(work)
@@ -171,11 +193,23 @@ def main():
         pid = pid_of(installed)
         check("the installed program runs", pid is not None)
         old_inode = os.stat(installed).st_ino
-        try:
-            s.run("[...document.querySelectorAll('.update-bar button')]"
-                  ".find((b) => b.textContent.includes('Install')).click(); return 1")
-        except WebDriverError:
-            pass
+        s.run(RECORD_EVENTS)
+        s.run("[...document.querySelectorAll('.update-bar button')]"
+              ".find((b) => b.textContent.includes('Install')).click(); return 1")
+        # Installed, the daemon restarting: the offer again, its button busy.
+        ready = s.wait_for("""
+          const b = [...document.querySelectorAll('.update-bar button')].find((x) => x.textContent.includes('Install'));
+          return b && b.disabled && window.__events.length > 0 ? window.__events : null;""", timeout=60)
+        package_size = os.path.getsize(package_path)
+        check("Started first, with the package's length",
+              ready[0] == {"index": 0, "downloading": True, "event": "Started",
+                           "data": {"contentLength": package_size}}, ready[:1])
+        check("Finished last", ready[-1]["event"] == "Finished", ready[-1:])
+        check("the events in index order", [e["index"] for e in ready] == list(range(len(ready))))
+        check("every event before the call's answer", all(e["downloading"] for e in ready),
+              [e for e in ready if not e["downloading"]][:1])
+        check("the chunks add up to the package",
+              sum(e["data"]["chunkLength"] for e in ready if e["event"] == "Progress") == package_size)
         with open(newer, "rb") as f:
             new_bytes = f.read()
 

@@ -1,6 +1,7 @@
 // The updater behind the page's calls: the network and the install run on a
 // thread of their own; the download's events reach the page's channel on the
 // main thread, all of them before the call's answer.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -101,6 +102,12 @@ void run_update_install(AppState& state, const DownloadRequest& request, Reply r
     reply(false, std::string(update::kUnknownUpdate));
     return;
   }
+  // One install at a time: two would race to replace the same file.
+  static std::atomic<bool> installing{false};
+  if (installing.exchange(true)) {
+    reply(false, std::string(update::kInstallRunning));
+    return;
+  }
   auto channel = std::make_shared<PageChannel>(state.view, request.channel, std::move(reply));
   std::thread([channel, settings = state.updater, offered = std::move(*offered),
                executable = running_executable()] {
@@ -108,6 +115,7 @@ void run_update_install(AppState& state, const DownloadRequest& request, Reply r
       on_main_thread([channel, json = channel_event_json(event)] { channel->send(json); });
     };
     auto result = update::download_and_install(settings, offered, executable, sink);
+    installing = false;
     on_main_thread([channel, ok = result.has_value(),
                     text = result ? std::string("null") : result.error()]() mutable {
       channel->finish(ok, std::move(text));

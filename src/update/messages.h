@@ -56,6 +56,7 @@ inline std::string no_package_for(std::string_view target) {
   return "the update manifest offers no package for " + std::string(target);
 }
 inline constexpr std::string_view kUnknownUpdate = "unknown update handle";
+inline constexpr std::string_view kInstallRunning = "an update is already being installed";
 
 inline std::string install_failed(std::string_view path, std::string_view why) {
   return "could not install the update at " + std::string(path) + ": " + std::string(why);

@@ -20,6 +20,7 @@ bool sodium_ready() {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_view text) {
+  if (text.empty()) return std::unexpected(std::string("invalid base64"));
   std::vector<std::uint8_t> out(text.size());
   std::size_t len = 0;
   const char* end = nullptr;

@@ -49,21 +49,16 @@ std::string quoted(const fs::path& p) {
 std::string base64(std::string_view in) {
   static constexpr char kTable[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto byte = [&](std::size_t k) -> unsigned {
+    return k < in.size() ? static_cast<unsigned char>(in[k]) : 0u;
+  };
   std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                       (static_cast<unsigned char>(in[i + 1]) << 8) |
-                       static_cast<unsigned char>(in[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += kTable[(v >> s) & 63];
-  }
-  if (i < in.size()) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    if (i + 1 < in.size()) v |= static_cast<unsigned>(static_cast<unsigned char>(in[i + 1])) << 8;
+  for (std::size_t i = 0; i < in.size(); i += 3) {
+    const unsigned v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
     out += kTable[(v >> 18) & 63];
     out += kTable[(v >> 12) & 63];
     out += i + 1 < in.size() ? kTable[(v >> 6) & 63] : '=';
-    out += '=';
+    out += i + 2 < in.size() ? kTable[v & 63] : '=';
   }
   return out;
 }

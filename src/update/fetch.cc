@@ -96,6 +96,8 @@ std::expected<std::string, std::string> fetch_https(std::string_view url,
   std::string current(url);
   for (long redirects = 0;; ++redirects) {
     curl_easy_setopt(c, CURLOPT_URL, current.c_str());
+    const auto proxy = options.proxy_for ? options.proxy_for(current) : std::nullopt;
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
     error[0] = '\0';
     const CURLcode rc = curl_easy_perform(c);
     long status = 0;

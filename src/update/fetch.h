@@ -1,6 +1,5 @@
 // One HTTPS GET with libcurl: certificates verified, redirects followed only
-// to HTTPS, the system's proxy settings (the *_proxy environment variables)
-// honoured, the body bounded.
+// to HTTPS, the system's proxy honoured, the body bounded.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,9 @@ namespace pelto::update {
 struct FetchOptions {
   std::uint64_t max_bytes = 0;
   std::string ca_file;  // empty: the system's certificate store
+  // The proxy for a URL ("http://host:port", "socks5://…"); without one, or
+  // when it gives none, libcurl's own reading of the *_proxy variables holds.
+  std::function<std::optional<std::string>(const std::string& url)> proxy_for;
   // Called once when the body starts, with its length when the server gave it.
   std::function<void(std::optional<std::uint64_t>)> on_start;
   // Called for every piece of the body as it arrives.

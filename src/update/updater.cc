@@ -76,6 +76,7 @@ std::expected<std::optional<Update>, std::string> check_for_update(const Updater
   FetchOptions options;
   options.max_bytes = settings.max_manifest_bytes;
   options.ca_file = settings.ca_file;
+  options.proxy_for = settings.proxy_for;
   auto text = fetch_https(settings.endpoint, options);
   if (!text) return std::unexpected(text.error());
   return read_manifest(*text, settings.target, current);
@@ -97,6 +98,7 @@ std::expected<void, std::string> download_and_install(const UpdaterSettings& set
   FetchOptions options;
   options.max_bytes = settings.max_package_bytes;
   options.ca_file = settings.ca_file;
+  options.proxy_for = settings.proxy_for;
   options.on_start = [&](std::optional<std::uint64_t> length) {
     sink({DownloadEvent::kStarted, length, 0});
   };

@@ -29,6 +29,8 @@ struct UpdaterSettings {
   std::uint64_t max_package_bytes = std::uint64_t{256} << 20;
   std::uint64_t max_unpacked_bytes = std::uint64_t{512} << 20;
   std::string ca_file;  // empty: the system's certificate store
+  // The system's proxy for a URL, when it names one (see FetchOptions).
+  std::function<std::optional<std::string>(const std::string& url)> proxy_for;
 };
 
 // An offered update.

@@ -182,7 +182,7 @@ UpdateServer::UpdateServer(const fs::path& folder, const Certificates& certs) {
   char c;
   while (::read(out_pipe[0], &c, 1) == 1 && c != '\n') line += c;
   ::close(out_pipe[0]);
-  if (std::sscanf(line.c_str(), "%d %d", &https_port_, &http_port_) != 2) {
+  if (std::sscanf(line.c_str(), "%d %d %d", &https_port_, &http_port_, &proxy_port_) != 3) {
     throw std::runtime_error("the update server did not start: " + line);
   }
 }
@@ -198,6 +198,10 @@ UpdateServer::~UpdateServer() {
 
 std::string UpdateServer::https_url(std::string_view path) const {
   return "https://127.0.0.1:" + std::to_string(https_port_) + std::string(path);
+}
+
+std::string UpdateServer::proxy_url() const {
+  return "http://127.0.0.1:" + std::to_string(proxy_port_);
 }
 
 std::string UpdateServer::http_url(std::string_view path) const {

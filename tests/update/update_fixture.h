@@ -59,12 +59,15 @@ class UpdateServer {
 
   std::string https_url(std::string_view path) const;
   std::string http_url(std::string_view path) const;
+  // The CONNECT proxy; each tunnel's target is appended to <folder>/proxy.log.
+  std::string proxy_url() const;
 
  private:
   pid_t pid_ = -1;
   int stdin_fd_ = -1;
   int https_port_ = 0;
   int http_port_ = 0;
+  int proxy_port_ = 0;
 };
 
 }  // namespace pelto::update::test

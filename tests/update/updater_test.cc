@@ -9,6 +9,7 @@
 
 #include <random>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "update/update_fixture.h"
 
@@ -375,6 +376,41 @@ TEST_F(Updater, FetchesTheManifestOnlyOverVerifiedHttps) {
   settings_.endpoint =
       server_->https_url("/redirect?to=" + server_->https_url("/pelto/latest.json"));
   EXPECT_TRUE(check_for_update(settings_, "1.12.4").has_value());
+}
+
+TEST_F(Updater, GoesThroughTheProxyTheSystemNames) {
+  fs::create_directories(www("pelto"));
+  write_file(www("pelto/latest.json"), R"({"version":"1.0.0"})");
+  const std::string target = server_->https_url("").substr(std::string_view("https://").size());
+  const std::string proxy = server_->proxy_url();
+  struct Case {
+    const char* what;
+    std::function<std::optional<std::string>(const std::string&)> proxy_for;
+    std::optional<std::string> env_proxy;
+    bool tunnelled;
+  };
+  const Case cases[] = {
+      {"the system's resolver names a proxy", [&](const std::string&) { return proxy; },
+       std::nullopt, true},
+      {"https_proxy in the environment", nullptr, proxy, true},
+      {"the resolver names none: the environment holds",
+       [](const std::string&) { return std::nullopt; }, proxy, true},
+      {"no proxy anywhere", nullptr, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(www("proxy.log"));
+    const testing_support::ScopedEnv env({{"no_proxy", std::nullopt},
+                                          {"NO_PROXY", std::nullopt},
+                                          {"https_proxy", c.env_proxy},
+                                          {"HTTPS_PROXY", std::nullopt},
+                                          {"all_proxy", std::nullopt},
+                                          {"ALL_PROXY", std::nullopt}});
+    settings_.proxy_for = c.proxy_for;
+    const auto r = check_for_update(settings_, "1.12.4");
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(read_file(www("proxy.log")), c.tunnelled ? target + "\n" : "");
+  }
 }
 
 }  // namespace

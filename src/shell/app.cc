@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "shell/app_state.h"
 #include "shell/messages.h"
@@ -23,6 +25,38 @@ void on_startup(GApplication*, gpointer data) {
 // The first start and every later start of a second instance show the window.
 void on_activate(GApplication*, gpointer data) {
   show_main_window(*static_cast<AppState*>(data));
+}
+
+// The proxy the desktop names for `url` (its proxy settings, or the *_proxy
+// variables), or none for a direct connection or when it cannot tell.
+std::optional<std::string> system_proxy(const std::string& url) {
+  GError* error = nullptr;
+  gchar** proxies =
+      g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), nullptr, &error);
+  if (proxies == nullptr) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  std::optional<std::string> proxy;
+  if (proxies[0] != nullptr && std::string_view(proxies[0]) != "direct://") proxy = proxies[0];
+  g_strfreev(proxies);
+  return proxy;
+}
+
+// The updater's settings from the configuration. A test run under automation
+// may point it at its own server, key and certificate authority.
+update::UpdaterSettings updater_settings(const AppContext& context, bool automation) {
+  update::UpdaterSettings settings;
+  settings.endpoint = context.updater.endpoint;
+  settings.public_key = context.updater.public_key;
+  settings.proxy_for = system_proxy;
+  if (!automation) return settings;
+  // A driven window asks no server but the test's own.
+  const char* endpoint = g_getenv("PELTO_TEST_UPDATE_ENDPOINT");
+  settings.endpoint = endpoint != nullptr ? endpoint : "https://127.0.0.1:9/pelto/latest.json";
+  if (const char* v = g_getenv("PELTO_TEST_UPDATE_PUBLIC_KEY")) settings.public_key = v;
+  if (const char* v = g_getenv("PELTO_TEST_UPDATE_CA_FILE")) settings.ca_file = v;
+  return settings;
 }
 
 }  // namespace
@@ -50,6 +84,7 @@ int app_main(int argc, char** argv, const AssetTable& assets, CommandHandler han
   state.context = *context;
   state.handler = std::move(handler);
   state.automation = automation;
+  state.updater = updater_settings(state.context, automation);
   // A test run under automation is its own instance; a normal start defers to
   // the running one.
   const auto flags = automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;

@@ -10,7 +10,9 @@
 
 #include "shell/app.h"
 #include "shell/context.h"
+#include "shell/updater_calls.h"
 #include "shell/window_policy.h"
+#include "update/updater.h"
 
 namespace pelto::shell {
 
@@ -29,6 +31,8 @@ struct AppState {
   WebKitWebView* view = nullptr;
   std::unique_ptr<Tray> tray;
   int exit_status = 0;
+  update::UpdaterSettings updater;
+  std::shared_ptr<OfferedUpdates> offered_updates = std::make_shared<OfferedUpdates>();
 };
 
 // window.cc
@@ -46,6 +50,10 @@ void register_asset_scheme(WebKitWebContext* context, const AssetTable& assets);
 
 // bridge.cc
 void install_bridge(AppState& state, WebKitUserContentManager* manager);
+
+// updater_bridge.cc: the updater's calls, run off the main thread.
+void run_update_check(AppState& state, Reply reply);
+void run_update_install(AppState& state, const DownloadRequest& request, Reply reply);
 
 // tray.cc: the StatusNotifierItem when a host is there, else the status icon.
 std::unique_ptr<Tray> create_tray(AppState& state);

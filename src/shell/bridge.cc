@@ -90,6 +90,16 @@ void dispatch(AppState& state, PageCall call, Reply reply) {
     case ShellCall::kProcessRestart:
       reply(false, restart_application());  // returns only when the relaunch failed
       return;
+    case ShellCall::kUpdaterCheck:
+      run_update_check(state, std::move(reply));
+      return;
+    case ShellCall::kUpdaterDownloadAndInstall:
+      if (auto req = read_download_request(call.cmd, call.args)) {
+        run_update_install(state, *req, std::move(reply));
+      } else {
+        reply(false, req.error());
+      }
+      return;
     case ShellCall::kNotAllowed:
       reply(false, command_not_allowed(call.cmd));
       return;

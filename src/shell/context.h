@@ -29,12 +29,22 @@ struct WindowSettings {
   std::string_view background = "#16161e";
 };
 
+// Where the updater looks for new versions, and the key every package must be
+// signed with: base64 of a minisign public-key file.
+struct UpdaterConfig {
+  std::string_view endpoint = "https://updates.sivro.com/pelto/latest.json";
+  std::string_view public_key =
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgN0FEMzM0QUZDOTdFNUFGQgpSV1Q3V243SnJ6VF"
+      "Rlc2VDMU1WT290U1ZKN1NwV0hMZ1Z6akR4ekhPdmNnSnEzeit3OTRMS0dCUQo=";
+};
+
 struct AppContext {
   std::string_view product_name = "Pelto";
   std::string_view version_text = "1.12.4";
   Version version;
   std::string_view identifier = "com.sivro.pelto.gui";
   WindowSettings window;
+  UpdaterConfig updater;
   const AssetTable* assets = nullptr;
 };
 

@@ -88,6 +88,10 @@ void prepare_relaunch(int argc, char** argv) {
   }
 }
 
+const std::string& running_executable() {
+  return command_line().executable;
+}
+
 std::string restart_application() {
   const CommandLine& line = command_line();
   if (access(line.executable.c_str(), X_OK) != 0) {

@@ -10,6 +10,9 @@ namespace pelto::shell {
 // first thing at start-up.
 void prepare_relaunch(int argc, char** argv);
 
+// The executable's path as resolved at start: where an update is installed.
+const std::string& running_executable();
+
 // Replaces the process with a fresh start of the executable; returns the
 // error text only when that failed.
 std::string restart_application();

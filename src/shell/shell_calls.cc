@@ -8,11 +8,13 @@
 namespace pelto::shell {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ShellCall>, 4> kAllowed{{
+constexpr std::array<std::pair<std::string_view, ShellCall>, 6> kAllowed{{
     {"plugin:app|version", ShellCall::kAppVersion},
     {"plugin:dialog|open", ShellCall::kDialogOpen},
     {"plugin:dialog|message", ShellCall::kDialogMessage},
     {"plugin:process|restart", ShellCall::kProcessRestart},
+    {"plugin:updater|check", ShellCall::kUpdaterCheck},
+    {"plugin:updater|download_and_install", ShellCall::kUpdaterDownloadAndInstall},
 }};
 
 using Json = nlohmann::json;

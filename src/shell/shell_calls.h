@@ -14,6 +14,8 @@ enum class ShellCall {
   kDialogOpen,
   kDialogMessage,
   kProcessRestart,
+  kUpdaterCheck,
+  kUpdaterDownloadAndInstall,
   kNotAllowed,  // a shell call the page may not make
 };
 

@@ -121,8 +121,8 @@ def driven_window(driver, wrapper, status_file):
           "error": "daemon unreachable: io: Connection refused (os error 111)"}),
         ("list_sites ", {}, {"resolved": False, "type": "string", "error": "Command list_sites  not found"}),
         ("plugin:app|version", {}, {"resolved": True, "value": "1.12.4"}),
-        ("plugin:updater|check", {}, {"resolved": False, "type": "string",
-                                      "error": "Command plugin:updater|check not allowed"}),
+        ("plugin:updater|download", {}, {"resolved": False, "type": "string",
+                                         "error": "Command plugin:updater|download not allowed"}),
     ]
     for cmd, args, want in cases:
         got = s.run_async(INVOKE, cmd, args)

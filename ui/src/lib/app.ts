@@ -9,6 +9,7 @@ import { rememberPick } from "./picks";
 import { Shell } from "./shell.svelte";
 import { Toast, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
+import { UpdateFlow } from "../views/update/update.svelte";
 
 /** What the page gets from its host: the window's bridge and the browser's facilities. */
 export interface Platform {
@@ -34,6 +35,8 @@ export interface App {
   clock: Clock;
   storage: Storage;
   shell: Shell;
+  /** The update flow: checks, the update bar, the install. */
+  update: UpdateFlow;
 }
 
 export function createApp(platform: Platform): App {
@@ -57,6 +60,12 @@ export function createApp(platform: Platform): App {
       notify: (text) => app.notify(text),
       clock,
       remember: (name) => rememberPick(storage, clock, name),
+    }),
+    update: new UpdateFlow({
+      invoke,
+      restartDaemon: () => api.restartDaemon(),
+      notify: (text) => app.notify(text),
+      warn: (message, error) => console.warn(message, error),
     }),
   };
   return app;

@@ -1,0 +1,126 @@
+// The updater behind the page's calls: the network and the install run on a
+// thread of their own; the download's events reach the page's channel on the
+// main thread, all of them before the call's answer.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "shell/app_state.h"
+#include "shell/relaunch.h"
+#include "update/messages.h"
+
+namespace pelto::shell {
+namespace {
+
+void on_main_thread(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// One download's channel to the page; main thread only. The answer waits until
+// every event handed to the page has been run there.
+class PageChannel : public std::enable_shared_from_this<PageChannel> {
+ public:
+  PageChannel(WebKitWebView* view, std::int64_t id, Reply reply)
+      : view_(view != nullptr ? WEBKIT_WEB_VIEW(g_object_ref(view)) : nullptr),
+        id_(id),
+        reply_(std::move(reply)) {}
+  ~PageChannel() {
+    if (view_ != nullptr) g_object_unref(view_);
+  }
+  PageChannel(const PageChannel&) = delete;
+  PageChannel& operator=(const PageChannel&) = delete;
+
+  void send(const std::string& event_json) {
+    if (view_ == nullptr) return;
+    const std::string script = channel_script(id_, next_index_++, event_json);
+    ++pending_;
+    auto* self = new std::shared_ptr<PageChannel>(shared_from_this());
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<PageChannel>> channel(
+              static_cast<std::shared_ptr<PageChannel>*>(data));
+          if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view),
+                                                                           result, nullptr)) {
+            g_object_unref(value);
+          }
+          --(*channel)->pending_;
+          (*channel)->maybe_answer();
+        },
+        self);
+  }
+
+  void finish(bool ok, std::string text) {
+    outcome_ = std::make_pair(ok, std::move(text));
+    maybe_answer();
+  }
+
+ private:
+  void maybe_answer() {
+    if (pending_ > 0 || !outcome_ || answered_) return;
+    answered_ = true;
+    reply_(outcome_->first, std::move(outcome_->second));
+  }
+
+  WebKitWebView* view_;
+  std::int64_t id_;
+  Reply reply_;
+  std::size_t next_index_ = 0;
+  int pending_ = 0;
+  std::optional<std::pair<bool, std::string>> outcome_;
+  bool answered_ = false;
+};
+
+}  // namespace
+
+void run_update_check(AppState& state, Reply reply) {
+  std::thread([offered = state.offered_updates, settings = state.updater,
+               current = std::string(state.context.version_text), reply = std::move(reply)] {
+    auto result = update::check_for_update(settings, current);
+    if (!result) {
+      reply(false, result.error());
+    } else if (!*result) {
+      reply(true, "null");
+    } else {
+      const std::int64_t rid = offered->add(**result);
+      reply(true, update_record_json(rid, **result));
+    }
+  }).detach();
+}
+
+void run_update_install(AppState& state, const DownloadRequest& request, Reply reply) {
+  auto offered = state.offered_updates->find(request.rid);
+  if (!offered) {
+    reply(false, std::string(update::kUnknownUpdate));
+    return;
+  }
+  // One install at a time: two would race to replace the same file.
+  static std::atomic<bool> installing{false};
+  if (installing.exchange(true)) {
+    reply(false, std::string(update::kInstallRunning));
+    return;
+  }
+  auto channel = std::make_shared<PageChannel>(state.view, request.channel, std::move(reply));
+  std::thread([channel, settings = state.updater, offered = std::move(*offered),
+               executable = running_executable()] {
+    const auto sink = [&channel](const update::DownloadEvent& event) {
+      on_main_thread([channel, json = channel_event_json(event)] { channel->send(json); });
+    };
+    auto result = update::download_and_install(settings, offered, executable, sink);
+    installing = false;
+    on_main_thread([channel, ok = result.has_value(),
+                    text = result ? std::string("null") : result.error()]() mutable {
+      channel->finish(ok, std::move(text));
+    });
+  }).detach();
+}
+
+}  // namespace pelto::shell

@@ -1,0 +1,105 @@
+#include "shell/updater_calls.h"
+
+#include "shell/messages.h"
+
+namespace pelto::shell {
+namespace {
+
+using Json = nlohmann::json;
+
+Json text_or_null(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+
+std::string type_error(const Json& v, std::string_view expected) {
+  return "invalid type: " + std::string(v.type_name()) + ", expected " + std::string(expected);
+}
+
+std::expected<std::int64_t, std::string> read_id(std::string_view cmd, std::string_view key,
+                                                 const Json* value) {
+  if (value == nullptr) {
+    return std::unexpected(invalid_args(key, cmd, "missing required key " + std::string(key)));
+  }
+  if (!value->is_number_integer() || value->get<std::int64_t>() < 0) {
+    return std::unexpected(invalid_args(key, cmd, type_error(*value, "a non-negative integer")));
+  }
+  return value->get<std::int64_t>();
+}
+
+}  // namespace
+
+std::int64_t OfferedUpdates::add(update::Update offered) {
+  std::lock_guard lock(mu_);
+  const std::int64_t rid = ++next_;
+  updates_.emplace(rid, std::move(offered));
+  return rid;
+}
+
+std::optional<update::Update> OfferedUpdates::find(std::int64_t rid) const {
+  std::lock_guard lock(mu_);
+  auto it = updates_.find(rid);
+  if (it == updates_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string update_record_json(std::int64_t rid, const update::Update& offered) {
+  Json record = Json::object();
+  record["rid"] = rid;
+  record["currentVersion"] = offered.current_version;
+  record["version"] = offered.version;
+  record["date"] = text_or_null(offered.date);
+  record["body"] = text_or_null(offered.body);
+  record["rawJson"] = offered.raw_json;
+  return record.dump();
+}
+
+std::expected<DownloadRequest, std::string> read_download_request(std::string_view cmd,
+                                                                  const Json& args) {
+  const auto member = [&](const Json& obj, std::string_view key) -> const Json* {
+    if (!obj.is_object()) return nullptr;
+    auto it = obj.find(key);
+    return it == obj.end() || it->is_null() ? nullptr : &*it;
+  };
+  DownloadRequest req;
+  const Json* on_event = member(args, "onEvent");
+  if (on_event == nullptr) {
+    return std::unexpected(invalid_args("onEvent", cmd, "missing required key onEvent"));
+  }
+  if (!on_event->is_object()) {
+    return std::unexpected(invalid_args("onEvent", cmd, type_error(*on_event, "a channel")));
+  }
+  auto channel = read_id(cmd, "onEvent", member(*on_event, "channel"));
+  if (!channel) return std::unexpected(channel.error());
+  auto rid = read_id(cmd, "rid", member(args, "rid"));
+  if (!rid) return std::unexpected(rid.error());
+  req.channel = *channel;
+  req.rid = *rid;
+  return req;
+}
+
+std::string channel_event_json(const update::DownloadEvent& event) {
+  Json out = Json::object();
+  switch (event.kind) {
+    case update::DownloadEvent::kStarted:
+      out["event"] = "Started";
+      out["data"] = Json::object();
+      if (event.content_length) out["data"]["contentLength"] = *event.content_length;
+      break;
+    case update::DownloadEvent::kProgress:
+      out["event"] = "Progress";
+      out["data"] = {{"chunkLength", event.chunk_length}};
+      break;
+    case update::DownloadEvent::kFinished:
+      out["event"] = "Finished";
+      break;
+  }
+  return out.dump();
+}
+
+std::string channel_script(std::int64_t channel, std::size_t index, std::string_view event_json) {
+  // A JSON string is a script string literal.
+  return "window.__peltoChannel && window.__peltoChannel(" + std::to_string(channel) + ", " +
+         std::to_string(index) + ", " + Json(std::string(event_json)).dump() + ");";
+}
+
+}  // namespace pelto::shell

@@ -1,0 +1,131 @@
+#include "update/fetch.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+#include "update/messages.h"
+
+namespace pelto::update {
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr long kConnectTimeoutSecs = 30;
+// A transfer slower than one byte a second for a minute is given up.
+constexpr long kStallSecs = 60;
+
+struct Transfer {
+  CURL* curl = nullptr;
+  const FetchOptions* options = nullptr;
+  std::string body;
+  bool started = false;
+  bool too_large = false;
+};
+
+void start(Transfer& t) {
+  if (t.started) return;
+  t.started = true;
+  curl_off_t length = -1;
+  curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (t.options->on_start) {
+    t.options->on_start(length >= 0
+                            ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
+                            : std::nullopt);
+  }
+}
+
+std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  long status = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 300 && status < 400) return n;  // a redirect's own body
+  if (t.body.size() + n > t.options->max_bytes) {
+    t.too_large = true;
+    return 0;  // ends the transfer
+  }
+  start(t);
+  t.body.append(data, n);
+  if (t.options->on_chunk && n > 0) t.options->on_chunk(n);
+  return n;
+}
+
+}  // namespace
+
+bool is_https_url(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() <= kScheme.size()) return false;
+  return std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
+    return a == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+std::expected<std::string, std::string> fetch_https(std::string_view url,
+                                                    const FetchOptions& options) {
+  if (!is_https_url(url)) return std::unexpected(not_https(url));
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  Transfer t;
+  t.options = &options;
+  t.curl = curl_easy_init();
+  if (t.curl == nullptr) return std::unexpected(download_failed(url, "libcurl did not start"));
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> owner(t.curl, curl_easy_cleanup);
+  char error[CURL_ERROR_SIZE] = {};
+  CURL* c = t.curl;
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  // Redirects are followed here, one at a time, so that each target is checked.
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSecs);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSecs);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "pelto-gui updater");
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+
+  std::string current(url);
+  for (long redirects = 0;; ++redirects) {
+    curl_easy_setopt(c, CURLOPT_URL, current.c_str());
+    const auto proxy = options.proxy_for ? options.proxy_for(current) : std::nullopt;
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
+    error[0] = '\0';
+    const CURLcode rc = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+      return std::unexpected(std::string(kTooLarge));
+    }
+    if (rc == CURLE_HTTP_RETURNED_ERROR) {
+      return std::unexpected(download_failed(url, http_status(status)));
+    }
+    if (rc != CURLE_OK) {
+      return std::unexpected(
+          download_failed(url, error[0] != '\0' ? error : curl_easy_strerror(rc)));
+    }
+    if (status >= 300 && status < 400) {
+      char* location = nullptr;
+      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+      if (location == nullptr) return std::unexpected(download_failed(url, http_status(status)));
+      if (!is_https_url(location)) return std::unexpected(not_https(location));
+      if (redirects == kMaxRedirects) {
+        return std::unexpected(download_failed(url, "too many redirects"));
+      }
+      current = location;
+      continue;
+    }
+    start(t);  // an empty body starts and ends at once
+    return std::move(t.body);
+  }
+}
+
+}  // namespace pelto::update

@@ -1,0 +1,31 @@
+// One HTTPS GET with libcurl: certificates verified, redirects followed only
+// to HTTPS, the system's proxy honoured, the body bounded.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelto::update {
+
+struct FetchOptions {
+  std::uint64_t max_bytes = 0;
+  std::string ca_file;  // empty: the system's certificate store
+  // The proxy for a URL ("http://host:port", "socks5://…"); without one, or
+  // when it gives none, libcurl's own reading of the *_proxy variables holds.
+  std::function<std::optional<std::string>(const std::string& url)> proxy_for;
+  // Called once when the body starts, with its length when the server gave it.
+  std::function<void(std::optional<std::uint64_t>)> on_start;
+  // Called for every piece of the body as it arrives.
+  std::function<void(std::uint64_t)> on_chunk;
+};
+
+bool is_https_url(std::string_view url);
+
+std::expected<std::string, std::string> fetch_https(std::string_view url,
+                                                    const FetchOptions& options);
+
+}  // namespace pelto::update

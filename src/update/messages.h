@@ -1,0 +1,65 @@
+// Every text of the updater that the page can show.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelto::update {
+
+inline constexpr std::string_view kBadPublicKey =
+    "the configured update public key is not a minisign public key";
+inline constexpr std::string_view kBadSignature =
+    "the update signature is not a minisign signature";
+inline constexpr std::string_view kUnknownSignatureAlgorithm =
+    "the update signature uses an unknown algorithm";
+inline constexpr std::string_view kSignatureMismatch =
+    "the update package does not match its signature";
+inline constexpr std::string_view kTrustedCommentMismatch =
+    "the update signature's trusted comment does not match its signature";
+inline constexpr std::string_view kNoCrypto = "the signature library could not be initialised";
+inline std::string foreign_key(std::string_view signed_by, std::string_view expected) {
+  return "the update package is signed by key " + std::string(signed_by) + ", not by the key " +
+         std::string(expected);
+}
+
+inline constexpr std::string_view kBadArchive = "the update package is not a valid .tar.gz archive";
+inline constexpr std::string_view kArchiveTooLarge = "the update package unpacks to too much data";
+inline constexpr std::string_view kArchiveLink = "the update package holds a link";
+inline constexpr std::string_view kArchiveMoreThanOne =
+    "the update package holds more than one file";
+inline constexpr std::string_view kArchiveEmpty = "the update package holds no executable";
+inline std::string archive_unsafe_path(std::string_view name) {
+  return "the update package holds an unsafe path: " + std::string(name);
+}
+inline std::string archive_not_a_file(std::string_view name) {
+  return "the update package holds something other than a file: " + std::string(name);
+}
+
+inline std::string not_https(std::string_view url) {
+  return "refusing a non-HTTPS update URL: " + std::string(url);
+}
+inline constexpr std::string_view kTooLarge = "the update download is larger than allowed";
+inline std::string download_failed(std::string_view url, std::string_view why) {
+  return "could not download " + std::string(url) + ": " + std::string(why);
+}
+inline std::string http_status(long status) {
+  return "the server answered with HTTP status " + std::to_string(status);
+}
+
+inline std::string bad_manifest(std::string_view why) {
+  return "the update manifest is invalid: " + std::string(why);
+}
+inline std::string bad_manifest_version(std::string_view why) {
+  return "the update manifest's version is not usable: " + std::string(why);
+}
+inline std::string no_package_for(std::string_view target) {
+  return "the update manifest offers no package for " + std::string(target);
+}
+inline constexpr std::string_view kUnknownUpdate = "unknown update handle";
+inline constexpr std::string_view kInstallRunning = "an update is already being installed";
+
+inline std::string install_failed(std::string_view path, std::string_view why) {
+  return "could not install the update at " + std::string(path) + ": " + std::string(why);
+}
+
+}  // namespace pelto::update

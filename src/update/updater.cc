@@ -1,0 +1,176 @@
+#include "update/updater.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "update/archive.h"
+#include "update/fetch.h"
+#include "update/messages.h"
+#include "update/minisign.h"
+#include "update/version.h"
+
+namespace pelto::update {
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<std::string> optional_text(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::string errno_text(int err) {
+  return std::strerror(err);
+}
+
+}  // namespace
+
+std::expected<std::optional<Update>, std::string> read_manifest(std::string_view text,
+                                                                std::string_view target,
+                                                                std::string_view current) {
+  Json manifest = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (manifest.is_discarded()) return std::unexpected(bad_manifest("not JSON"));
+  if (!manifest.is_object()) return std::unexpected(bad_manifest("not a JSON object"));
+  auto version_it = manifest.find("version");
+  if (version_it == manifest.end() || !version_it->is_string()) {
+    return std::unexpected(bad_manifest("no version text"));
+  }
+  const std::string version = version_it->get<std::string>();
+  auto offered = parse_semver(version);
+  if (!offered) return std::unexpected(bad_manifest_version(offered.error()));
+  auto running = parse_semver(current);
+  if (!running) return std::unexpected(bad_manifest_version(running.error()));
+  if (compare(*offered, *running) != std::strong_ordering::greater) return std::nullopt;
+
+  auto packages = manifest.find("packages");
+  if (packages == manifest.end() || !packages->is_object()) {
+    return std::unexpected(no_package_for(target));
+  }
+  auto package = packages->find(std::string(target));
+  if (package == packages->end()) return std::unexpected(no_package_for(target));
+  if (!package->is_object()) return std::unexpected(bad_manifest("a package is not an object"));
+  auto url = optional_text(*package, "url");
+  auto signature = optional_text(*package, "signature");
+  if (!url) return std::unexpected(bad_manifest("the package has no url"));
+  if (!signature) return std::unexpected(bad_manifest("the package has no signature"));
+  if (!is_https_url(*url)) return std::unexpected(not_https(*url));
+
+  Update update;
+  update.current_version = std::string(current);
+  update.version = version;
+  update.date = optional_text(manifest, "date");
+  update.body = optional_text(manifest, "notes");
+  update.url = std::move(*url);
+  update.signature = std::move(*signature);
+  update.raw_json = std::move(manifest);
+  return update;
+}
+
+std::expected<std::optional<Update>, std::string> check_for_update(const UpdaterSettings& settings,
+                                                                   std::string_view current) {
+  FetchOptions options;
+  options.max_bytes = settings.max_manifest_bytes;
+  options.ca_file = settings.ca_file;
+  options.proxy_for = settings.proxy_for;
+  auto text = fetch_https(settings.endpoint, options);
+  if (!text) return std::unexpected(text.error());
+  return read_manifest(*text, settings.target, current);
+}
+
+std::expected<void, std::string> download_and_install(const UpdaterSettings& settings,
+                                                      const Update& update,
+                                                      const std::filesystem::path& executable,
+                                                      const EventSink& sink) {
+  // A package that could never verify is not downloaded.
+  auto key = parse_public_key_setting(settings.public_key);
+  if (!key) return std::unexpected(key.error());
+  auto sig = parse_signature(update.signature);
+  if (!sig) return std::unexpected(sig.error());
+  if (sig->key_id != key->key_id) {
+    return std::unexpected(foreign_key(key_id_text(sig->key_id), key_id_text(key->key_id)));
+  }
+
+  FetchOptions options;
+  options.max_bytes = settings.max_package_bytes;
+  options.ca_file = settings.ca_file;
+  options.proxy_for = settings.proxy_for;
+  options.on_start = [&](std::optional<std::uint64_t> length) {
+    sink({DownloadEvent::kStarted, length, 0});
+  };
+  options.on_chunk = [&](std::uint64_t n) { sink({DownloadEvent::kProgress, std::nullopt, n}); };
+  auto package = fetch_https(update.url, options);
+  if (!package) return std::unexpected(package.error());
+  sink({DownloadEvent::kFinished, std::nullopt, 0});
+  return install_package(settings, *package, update.signature, executable);
+}
+
+std::expected<void, std::string> install_package(const UpdaterSettings& settings,
+                                                 std::string_view package,
+                                                 std::string_view signature,
+                                                 const std::filesystem::path& executable) {
+  auto key = parse_public_key_setting(settings.public_key);
+  if (!key) return std::unexpected(key.error());
+  auto sig = parse_signature(signature);
+  if (!sig) return std::unexpected(sig.error());
+  if (auto ok = verify(*key, *sig, package); !ok) return std::unexpected(ok.error());
+  // Only a verified package is unpacked.
+  auto unpacked = unpack_executable(package, settings.max_unpacked_bytes);
+  if (!unpacked) return std::unexpected(unpacked.error());
+  return replace_executable(executable, unpacked->bytes);
+}
+
+std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
+                                                    std::string_view bytes) {
+  const std::string target = executable.string();
+  const auto fail = [&](int err) {
+    return std::unexpected(install_failed(target, errno_text(err)));
+  };
+
+  mode_t mode = 0755;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) mode = (st.st_mode & 07777) | 0100;
+
+  const std::filesystem::path dir = executable.parent_path();
+  std::string temp = (dir / ("." + executable.filename().string() + ".update-XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return fail(errno);
+
+  const auto abandon = [&](int err) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return fail(err);
+  };
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abandon(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return abandon(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return fail(err);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return fail(err);
+  }
+  // The rename itself reaches the disk.
+  if (const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+}  // namespace pelto::update

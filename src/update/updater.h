@@ -1,0 +1,82 @@
+// The application's self-update: ask the manifest whether a newer version is
+// offered, download its package for this platform, verify the package's
+// minisign signature against the configured key, unpack the one executable and
+// put it in place of the running one.
+//
+// The manifest (JSON, at the configured HTTPS endpoint):
+//   {"version": "1.12.5", "date": "…", "notes": "…",
+//    "packages": {"linux-x86_64": {"url": "https://….tar.gz",
+//                                  "signature": "<the package's .minisig file>"}}}
+// "date" and "notes" are optional texts; every other platform key is ignored.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelto::update {
+
+struct UpdaterSettings {
+  std::string endpoint;    // the manifest's HTTPS URL
+  std::string public_key;  // base64 of the minisign public-key file
+  std::string target = "linux-x86_64";
+  std::uint64_t max_manifest_bytes = 1 << 20;
+  std::uint64_t max_package_bytes = std::uint64_t{256} << 20;
+  std::uint64_t max_unpacked_bytes = std::uint64_t{512} << 20;
+  std::string ca_file;  // empty: the system's certificate store
+  // The system's proxy for a URL, when it names one (see FetchOptions).
+  std::function<std::optional<std::string>(const std::string& url)> proxy_for;
+};
+
+// An offered update.
+struct Update {
+  std::string current_version;
+  std::string version;
+  std::optional<std::string> date;
+  std::optional<std::string> body;
+  nlohmann::json raw_json;
+  std::string url;
+  std::string signature;
+};
+
+// Null when the manifest's version is not strictly newer than `current`. A
+// manifest whose version is not a semantic version is an error saying why.
+std::expected<std::optional<Update>, std::string> read_manifest(std::string_view text,
+                                                                std::string_view target,
+                                                                std::string_view current);
+
+std::expected<std::optional<Update>, std::string> check_for_update(const UpdaterSettings& settings,
+                                                                   std::string_view current);
+
+struct DownloadEvent {
+  enum Kind { kStarted, kProgress, kFinished };
+  Kind kind = kStarted;
+  std::optional<std::uint64_t> content_length;  // kStarted
+  std::uint64_t chunk_length = 0;               // kProgress
+};
+using EventSink = std::function<void(const DownloadEvent&)>;
+
+// Downloads, verifies and installs `update` over `executable`; the events are
+// handed to `sink` in order on the calling thread before it returns. On any
+// failure the executable is left as it was.
+std::expected<void, std::string> download_and_install(const UpdaterSettings& settings,
+                                                      const Update& update,
+                                                      const std::filesystem::path& executable,
+                                                      const EventSink& sink);
+
+// The steps after the download: verify, unpack, replace.
+std::expected<void, std::string> install_package(const UpdaterSettings& settings,
+                                                 std::string_view package,
+                                                 std::string_view signature,
+                                                 const std::filesystem::path& executable);
+
+// Writes `bytes` to a new file beside `executable` and renames it over it.
+std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
+                                                    std::string_view bytes);
+
+}  // namespace pelto::update

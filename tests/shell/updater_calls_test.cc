@@ -1,0 +1,92 @@
+// The updater's calls on the page's side of the bridge: record, arguments,
+// channel events.
+#include "shell/updater_calls.h"
+
+#include <gtest/gtest.h>
+
+namespace pelto::shell {
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(UpdaterCalls, OffersEachUpdateUnderItsOwnHandle) {
+  OfferedUpdates offered;
+  update::Update first;
+  first.current_version = "1.12.4";
+  first.version = "1.12.5";
+  first.date = "2026-12-01";
+  first.raw_json = {{"version", "1.12.5"}};
+  update::Update second = first;
+  second.version = "1.13.0";
+  second.date.reset();
+  second.body = "Notes";
+
+  const auto a = offered.add(first);
+  const auto b = offered.add(second);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(offered.find(a)->version, "1.12.5");
+  EXPECT_EQ(offered.find(b)->version, "1.13.0");
+  EXPECT_FALSE(offered.find(b + 1).has_value());
+
+  EXPECT_EQ(Json::parse(update_record_json(a, first)),
+            Json::parse(R"({"rid":)" + std::to_string(a) +
+                        R"(,"currentVersion":"1.12.4","version":"1.12.5","date":"2026-12-01",
+                            "body":null,"rawJson":{"version":"1.12.5"}})"));
+  EXPECT_EQ(Json::parse(update_record_json(b, second))["body"], "Notes");
+  EXPECT_TRUE(Json::parse(update_record_json(b, second))["date"].is_null());
+}
+
+TEST(UpdaterCalls, ReadsTheDownloadArguments) {
+  const std::string_view cmd = "plugin:updater|download_and_install";
+  const auto ok = read_download_request(cmd, Json::parse(R"({"onEvent":{"channel":7},"rid":3})"));
+  ASSERT_TRUE(ok.has_value()) << ok.error();
+  EXPECT_EQ(ok->channel, 7);
+  EXPECT_EQ(ok->rid, 3);
+
+  struct Bad {
+    const char* args;
+    const char* error;
+  };
+  const Bad bad[] = {
+      {R"({"rid":3})",
+       "invalid args `onEvent` for command `plugin:updater|download_and_install`: missing "
+       "required key onEvent"},
+      {R"({"onEvent":"7","rid":3})",
+       "invalid args `onEvent` for command `plugin:updater|download_and_install`: invalid type: "
+       "string, expected a channel"},
+      {R"({"onEvent":{},"rid":3})",
+       "invalid args `onEvent` for command `plugin:updater|download_and_install`: missing "
+       "required key onEvent"},
+      {R"({"onEvent":{"channel":7}})",
+       "invalid args `rid` for command `plugin:updater|download_and_install`: missing required "
+       "key rid"},
+      {R"({"onEvent":{"channel":7},"rid":"3"})",
+       "invalid args `rid` for command `plugin:updater|download_and_install`: invalid type: "
+       "string, expected a non-negative integer"},
+      {R"({"onEvent":{"channel":-1},"rid":3})",
+       "invalid args `onEvent` for command `plugin:updater|download_and_install`: invalid type: "
+       "number, expected a non-negative integer"},
+  };
+  for (const auto& b : bad) {
+    const auto r = read_download_request(cmd, Json::parse(b.args));
+    ASSERT_FALSE(r.has_value()) << b.args;
+    EXPECT_EQ(r.error(), b.error);
+  }
+}
+
+TEST(UpdaterCalls, WritesTheChannelEvents) {
+  using update::DownloadEvent;
+  EXPECT_EQ(channel_event_json({DownloadEvent::kStarted, 1234, 0}),
+            R"({"data":{"contentLength":1234},"event":"Started"})");
+  EXPECT_EQ(channel_event_json({DownloadEvent::kStarted, std::nullopt, 0}),
+            R"({"data":{},"event":"Started"})");
+  EXPECT_EQ(channel_event_json({DownloadEvent::kProgress, std::nullopt, 512}),
+            R"({"data":{"chunkLength":512},"event":"Progress"})");
+  EXPECT_EQ(channel_event_json({DownloadEvent::kFinished, std::nullopt, 0}),
+            R"({"event":"Finished"})");
+  EXPECT_EQ(channel_script(7, 2, R"({"event":"Finished"})"),
+            R"(window.__peltoChannel && window.__peltoChannel(7, 2, "{\"event\":\"Finished\"}");)");
+}
+
+}  // namespace
+}  // namespace pelto::shell

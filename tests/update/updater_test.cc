@@ -1,0 +1,417 @@
+// The updater against a loopback HTTPS server with a certificate authority,
+// signing keys and packages made at test time.
+#include "update/updater.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "update/update_fixture.h"
+
+namespace pelto::update {
+namespace {
+
+using test::package_of;
+using test::read_file;
+using test::SigningKey;
+using test::write_file;
+namespace fs = std::filesystem;
+
+constexpr std::string_view kOldProgram = "#!old pelto-gui 1.12.4\n";
+
+std::string incompressible(std::size_t n) {
+  std::mt19937 gen(7);
+  std::string out(n, '\0');
+  for (auto& c : out) c = static_cast<char>(gen());
+  return out;
+}
+
+class Updater : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The loopback server is never reached through a proxy.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    root_ = new testing_support::TempDir;
+    fs::create_directory(root_->path() / "www");
+    certs_ = new test::Certificates(test::Certificates::create(root_->path()));
+    ours_ = new SigningKey(SigningKey::create(root_->path(), "ours"));
+    theirs_ = new SigningKey(SigningKey::create(root_->path(), "theirs"));
+    server_ = new test::UpdateServer(root_->path() / "www", *certs_);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete theirs_;
+    delete ours_;
+    delete certs_;
+    delete root_;
+  }
+
+  void SetUp() override {
+    install_dir_ = std::make_unique<testing_support::TempDir>();
+    executable_ = install_dir_->path() / "pelto-gui";
+    write_file(executable_, kOldProgram);
+    fs::permissions(executable_, fs::perms(0755));
+    settings_.public_key = ours_->setting();
+    settings_.ca_file = certs_->ca.string();
+    settings_.endpoint = server_->https_url("/pelto/latest.json");
+  }
+
+  static fs::path www(std::string_view name) { return root_->path() / "www" / name; }
+
+  // Serves `package` under `name` and returns its .minisig text.
+  static std::string publish(std::string_view name, std::string_view package, const SigningKey& key,
+                             bool legacy = false) {
+    write_file(www(name), package);
+    return key.sign(www(name), legacy);
+  }
+
+  Update offer(std::string url, std::string signature) const {
+    Update u;
+    u.current_version = "1.12.4";
+    u.version = "1.12.5";
+    u.url = std::move(url);
+    u.signature = std::move(signature);
+    return u;
+  }
+
+  void expect_unchanged() const {
+    EXPECT_EQ(read_file(executable_), kOldProgram);
+    // Nothing was left beside it either.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(install_dir_->path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+  }
+
+  static inline testing_support::TempDir* root_ = nullptr;
+  static inline test::Certificates* certs_ = nullptr;
+  static inline SigningKey* ours_ = nullptr;
+  static inline SigningKey* theirs_ = nullptr;
+  static inline test::UpdateServer* server_ = nullptr;
+
+  std::unique_ptr<testing_support::TempDir> install_dir_;
+  fs::path executable_;
+  UpdaterSettings settings_;
+};
+
+std::vector<DownloadEvent> events_of(const UpdaterSettings& settings, const Update& update,
+                                     const fs::path& exe,
+                                     std::expected<void, std::string>* result) {
+  std::vector<DownloadEvent> events;
+  *result = download_and_install(settings, update, exe,
+                                 [&](const DownloadEvent& e) { events.push_back(e); });
+  return events;
+}
+
+TEST_F(Updater, InstallsASignedPackageWithItsEventsInOrder) {
+  const std::string program = "#!new pelto-gui 1.12.5\n" + incompressible(200000);
+  const std::string package = package_of("pelto-gui", program);
+  for (bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "legacy signature" : "prehashed signature");
+    write_file(executable_, kOldProgram);
+    const std::string sig = publish("good.tar.gz", package, *ours_, legacy);
+
+    std::expected<void, std::string> result;
+    const auto events =
+        events_of(settings_, offer(server_->https_url("/good.tar.gz"), sig), executable_, &result);
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(read_file(executable_), program);
+    EXPECT_EQ(fs::status(executable_).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().kind, DownloadEvent::kStarted);
+    EXPECT_EQ(events.front().content_length, package.size());
+    EXPECT_EQ(events.back().kind, DownloadEvent::kFinished);
+    std::uint64_t received = 0;
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+      EXPECT_EQ(events[i].kind, DownloadEvent::kProgress);
+      received += events[i].chunk_length;
+    }
+    EXPECT_EQ(received, package.size());
+  }
+}
+
+TEST_F(Updater, StartsWithoutALengthWhenTheServerGivesNone) {
+  const std::string package = package_of("pelto-gui", "#!new\n");
+  const std::string sig = publish("streamed.tar.gz", package, *ours_);
+  std::expected<void, std::string> result;
+  const auto events = events_of(
+      settings_, offer(server_->https_url("/stream/streamed.tar.gz"), sig), executable_, &result);
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front().kind, DownloadEvent::kStarted);
+  EXPECT_FALSE(events.front().content_length.has_value());
+  EXPECT_EQ(events.back().kind, DownloadEvent::kFinished);
+  EXPECT_EQ(read_file(executable_), "#!new\n");
+}
+
+TEST_F(Updater, RefusesAnythingButASoundPackageAndChangesNothing) {
+  const std::string program = "#!new pelto-gui 1.12.5\n";
+  const std::string good = package_of("pelto-gui", program);
+  const std::string good_sig = publish("p.tar.gz", good, *ours_);
+
+  struct Case {
+    const char* what;
+    std::function<Update()> make;
+    std::string error_part;
+    std::uint64_t max_package = std::uint64_t{256} << 20;
+  };
+  const Case cases[] = {
+      {"tampered package",
+       [&] {
+         const std::string sig = publish("tampered.tar.gz", good, *ours_);
+         std::string bad = good;
+         bad[bad.size() / 2] ^= 1;
+         write_file(www("tampered.tar.gz"), bad);
+         return offer(server_->https_url("/tampered.tar.gz"), sig);
+       },
+       "does not match its signature"},
+      {"signed by another key",
+       [&] {
+         return offer(server_->https_url("/foreign.tar.gz"),
+                      publish("foreign.tar.gz", good, *theirs_));
+       },
+       "is signed by key"},
+      {"edited trusted comment",
+       [&] {
+         std::string sig = publish("comment.tar.gz", good, *ours_);
+         sig.replace(sig.find("pelto test package"), 5, "PELTO");
+         return offer(server_->https_url("/comment.tar.gz"), sig);
+       },
+       "trusted comment does not match"},
+      {"unsigned", [&] { return offer(server_->https_url("/p.tar.gz"), ""); },
+       "is not a minisign signature"},
+      {"path traversal",
+       [&] {
+         return offer(server_->https_url("/up.tar.gz"),
+                      publish("up.tar.gz", package_of("../pelto-gui", program), *ours_));
+       },
+       "unsafe path: ../pelto-gui"},
+      {"link entry",
+       [&] {
+         const std::string link =
+             test::gzip(test::tar_entry("pelto-gui", "", '2', "/bin/sh") + test::tar_end());
+         return offer(server_->https_url("/link.tar.gz"), publish("link.tar.gz", link, *ours_));
+       },
+       "holds a link"},
+      {"oversize download",
+       [&] {
+         const std::string big = package_of("pelto-gui", incompressible(100000));
+         return offer(server_->https_url("/big.tar.gz"), publish("big.tar.gz", big, *ours_));
+       },
+       "larger than allowed", 50000},
+      {"oversize download without a length",
+       [&] {
+         const std::string big = package_of("pelto-gui", incompressible(100000));
+         return offer(server_->https_url("/stream/big2.tar.gz"),
+                      publish("big2.tar.gz", big, *ours_));
+       },
+       "larger than allowed", 50000},
+      {"plain-HTTP package URL", [&] { return offer(server_->http_url("/p.tar.gz"), good_sig); },
+       "refusing a non-HTTPS update URL: http://"},
+      {"redirect to plain HTTP",
+       [&] {
+         return offer(server_->https_url("/redirect?to=" + server_->http_url("/p.tar.gz")),
+                      good_sig);
+       },
+       "refusing a non-HTTPS update URL: http://"},
+      {"missing package", [&] { return offer(server_->https_url("/none.tar.gz"), good_sig); },
+       "the server answered with HTTP status 404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_.max_package_bytes = c.max_package;
+    std::expected<void, std::string> result;
+    events_of(settings_, c.make(), executable_, &result);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().find(c.error_part), std::string::npos) << result.error();
+    expect_unchanged();
+  }
+
+  // An untrusted certificate: the system store does not know the test CA.
+  settings_.ca_file.clear();
+  std::expected<void, std::string> result;
+  events_of(settings_, offer(server_->https_url("/p.tar.gz"), good_sig), executable_, &result);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_NE(result.error().find("could not download"), std::string::npos) << result.error();
+  expect_unchanged();
+}
+
+TEST_F(Updater, AnUnwritableLocationFailsClearlyAndChangesNothing) {
+  const std::string package = package_of("pelto-gui", "#!new\n");
+  const std::string sig = publish("w.tar.gz", package, *ours_);
+  ::chmod(install_dir_->path().c_str(), 0555);
+
+  // The superuser writes anywhere: the install runs as nobody then.
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const auto r = install_package(settings_, package, sig, executable_);
+    const std::string text = r ? "" : r.error();
+    [[maybe_unused]] auto n = ::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(r ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string error;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0)
+    error.append(buf, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(install_dir_->path().c_str(), 0755);
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(error,
+            "could not install the update at " + executable_.string() + ": Permission denied");
+  expect_unchanged();
+}
+
+TEST_F(Updater, OffersOnlyAStrictlyNewerVersion) {
+  const std::string sig = publish("p.tar.gz", package_of("pelto-gui", "x"), *ours_);
+  const auto manifest = [&](std::string_view version, std::string url) {
+    nlohmann::json m = {{"version", version},
+                        {"date", "2026-12-01T10:00:00Z"},
+                        {"notes", "Fixes."},
+                        {"packages",
+                         {{"linux-x86_64", {{"url", url}, {"signature", sig}}},
+                          {"macos-aarch64", {{"url", "http://elsewhere"}}}}}};
+    return m.dump();
+  };
+  const std::string pkg = server_->https_url("/p.tar.gz");
+
+  struct Case {
+    std::string manifest;
+    std::optional<std::string> offered;  // the offered version, when one is
+    std::string error_part;              // else, when not empty, the failure
+  };
+  const Case cases[] = {
+      {manifest("1.12.5", pkg), "1.12.5", ""},
+      {manifest("2.0.0-rc.1", pkg), "2.0.0-rc.1", ""},
+      {manifest("1.12.4", pkg), std::nullopt, ""},
+      {manifest("1.12.4+rebuild", pkg), std::nullopt, ""},
+      {manifest("1.12.3", pkg), std::nullopt, ""},
+      {manifest("1.12.5-beta", pkg), "1.12.5-beta", ""},
+      {manifest("1.11.99", "http://nowhere"), std::nullopt, ""},
+      {manifest("1.13", pkg), std::nullopt,
+       "the update manifest's version is not usable: \"1.13\" is not a semantic version"},
+      {manifest("v1.13.0", pkg), std::nullopt, "\"v1.13.0\" is not a semantic version"},
+      {manifest("1.13.0", server_->http_url("/p.tar.gz")), std::nullopt,
+       "refusing a non-HTTPS update URL: http://"},
+      {R"({"version":"1.13.0","packages":{}})", std::nullopt,
+       "the update manifest offers no package for linux-x86_64"},
+      {R"({"version":"1.13.0","packages":{"linux-x86_64":{"url":"https://x/p"}}})", std::nullopt,
+       "the update manifest is invalid: the package has no signature"},
+      {R"({"version":1})", std::nullopt, "the update manifest is invalid: no version text"},
+      {"<html>", std::nullopt, "the update manifest is invalid: not JSON"},
+  };
+  fs::create_directories(www("pelto"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.manifest);
+    write_file(www("pelto/latest.json"), c.manifest);
+    const auto r = check_for_update(settings_, "1.12.4");
+    if (!c.error_part.empty()) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
+      continue;
+    }
+    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_EQ(r->has_value(), c.offered.has_value());
+    if (!c.offered) continue;
+    const Update& u = **r;
+    EXPECT_EQ(u.version, *c.offered);
+    EXPECT_EQ(u.current_version, "1.12.4");
+    EXPECT_EQ(u.date, "2026-12-01T10:00:00Z");
+    EXPECT_EQ(u.body, "Fixes.");
+    EXPECT_EQ(u.url, pkg);
+    EXPECT_EQ(u.signature, sig);
+    EXPECT_EQ(u.raw_json.dump(), nlohmann::json::parse(c.manifest).dump());
+  }
+}
+
+TEST_F(Updater, FetchesTheManifestOnlyOverVerifiedHttps) {
+  fs::create_directories(www("pelto"));
+  write_file(www("pelto/latest.json"), R"({"version":"1.0.0"})");
+  ASSERT_TRUE(check_for_update(settings_, "1.12.4").has_value());
+
+  struct Case {
+    const char* what;
+    std::string endpoint;
+    std::string ca_file;
+    std::string error_part;
+  };
+  const Case cases[] = {
+      {"plain HTTP", server_->http_url("/pelto/latest.json"), certs_->ca.string(),
+       "refusing a non-HTTPS update URL: http://127.0.0.1:"},
+      {"redirect to plain HTTP",
+       server_->https_url("/redirect?to=" + server_->http_url("/pelto/latest.json")),
+       certs_->ca.string(), "refusing a non-HTTPS update URL: http://127.0.0.1:"},
+      {"untrusted certificate", server_->https_url("/pelto/latest.json"), "",
+       "could not download https://127.0.0.1:"},
+      {"missing", server_->https_url("/pelto/none.json"), certs_->ca.string(),
+       "the server answered with HTTP status 404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_.endpoint = c.endpoint;
+    settings_.ca_file = c.ca_file;
+    const auto r = check_for_update(settings_, "1.12.4");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
+  }
+
+  // A redirect to HTTPS is followed.
+  settings_.ca_file = certs_->ca.string();
+  settings_.endpoint =
+      server_->https_url("/redirect?to=" + server_->https_url("/pelto/latest.json"));
+  EXPECT_TRUE(check_for_update(settings_, "1.12.4").has_value());
+}
+
+TEST_F(Updater, GoesThroughTheProxyTheSystemNames) {
+  fs::create_directories(www("pelto"));
+  write_file(www("pelto/latest.json"), R"({"version":"1.0.0"})");
+  const std::string target = server_->https_url("").substr(std::string_view("https://").size());
+  const std::string proxy = server_->proxy_url();
+  struct Case {
+    const char* what;
+    std::function<std::optional<std::string>(const std::string&)> proxy_for;
+    std::optional<std::string> env_proxy;
+    bool tunnelled;
+  };
+  const Case cases[] = {
+      {"the system's resolver names a proxy", [&](const std::string&) { return proxy; },
+       std::nullopt, true},
+      {"https_proxy in the environment", nullptr, proxy, true},
+      {"the resolver names none: the environment holds",
+       [](const std::string&) { return std::nullopt; }, proxy, true},
+      {"no proxy anywhere", nullptr, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(www("proxy.log"));
+    const testing_support::ScopedEnv env({{"no_proxy", std::nullopt},
+                                          {"NO_PROXY", std::nullopt},
+                                          {"https_proxy", c.env_proxy},
+                                          {"HTTPS_PROXY", std::nullopt},
+                                          {"all_proxy", std::nullopt},
+                                          {"ALL_PROXY", std::nullopt}});
+    settings_.proxy_for = c.proxy_for;
+    const auto r = check_for_update(settings_, "1.12.4");
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(read_file(www("proxy.log")), c.tunnelled ? target + "\n" : "");
+  }
+}
+
+}  // namespace
+}  // namespace pelto::update

@@ -6,7 +6,7 @@ import type { Item } from "./items";
 import type { SiteStatus } from "../../lib/types";
 import { makeActionsFor, type ActionOps } from "./actions";
 import { paletteCommands } from "./commands";
-import { manualUpdateCheck } from "./update-check";
+import { checkForUpdates } from "../update/update.svelte";
 
 export function commandsFor(app: App): Item[] {
   const { shell, api } = app;
@@ -17,7 +17,7 @@ export function commandsFor(app: App): Item[] {
     parkFolder: () => void shell.parkFolder(),
     settings: () => shell.openOverlay("settings"),
     restartDaemon: () => void actions.run(() => api.restartDaemon()),
-    checkForUpdate: () => void manualUpdateCheck(app.invoke, app.notify),
+    checkForUpdate: () => void checkForUpdates(app),
   });
 }
 

@@ -44,3 +44,6 @@ export type PairList = [string, Cell][];
 
 /** A replay's answer: the status and the milliseconds it took. */
 export type ReplayResult = [number, number];
+
+/** A header's name and value, as a request's `headers` list them. */
+export type HeaderPair = [string, string];

@@ -58,42 +58,20 @@ export function installFakeNative(scenario: Scenario): void {
   const held: Record<string, { args: Args; resolve: (envelope: string) => void }[]> = {};
   const handlers: Record<string, Handler> = {};
 
-  // command → argument key → "text" | "text?" | "bool" | "list"
-  const schema: Record<string, Record<string, string>> = {
-    secure_site: { name: "text", enable: "bool" },
-    isolate_site: { name: "text", version: "text?" },
-    site_node: { name: "text", version: "text?" },
-    dev_start: { site: "text" },
-    dev_stop: { site: "text" },
-    tunnel_start: { site: "text", subdomain: "text?", basicAuth: "text?" },
-    tunnel_stop: { site: "text" },
-    docker_control: { id: "text", action: "text" },
-    forget_site: { name: "text" },
-    open_url: { url: "text" },
-    open_path: { path: "text" },
-    park_dir: { path: "text" },
-    "plugin:dialog|message": { message: "text", buttons: "text" },
+  // Every command's keys come from the contract (installed beside this
+  // function, see harness.ts); the desktop shell's own calls are listed here.
+  const page = window as unknown as {
+    __commandArgs: Record<string, [string, string][]>;
+    __checkArgs: (table: unknown, cmd: string, args: Args) => string | null;
   };
-
-  function checkArgs(cmd: string, args: Args): string | null {
-    const keys = schema[cmd] ?? {};
-    for (const [key, type] of Object.entries(keys)) {
-      const value = args[key];
-      if (value === undefined || (value === null && !type.endsWith("?"))) {
-        if (type.endsWith("?")) continue;
-        return `invalid args \`${key}\` for command \`${cmd}\`: command ${cmd} missing required key ${key}`;
-      }
-      if (value === null) continue;
-      const expected = type.replace("?", "");
-      const ok =
-        (expected === "text" && typeof value === "string") ||
-        (expected === "bool" && typeof value === "boolean");
-      if (!ok) {
-        return `invalid args \`${key}\` for command \`${cmd}\`: invalid type: ${typeof value}, expected ${expected === "text" ? "a string" : "a boolean"}`;
-      }
-    }
-    return null;
-  }
+  const commands: Record<string, [string, string][]> = {
+    ...page.__commandArgs,
+    "plugin:dialog|message": [
+      ["message", "text"],
+      ["buttons", "text"],
+    ],
+  };
+  const checkArgs = (cmd: string, args: Args) => page.__checkArgs(commands, cmd, args);
 
   const unreachable = "daemon unreachable: Connection refused (os error 111)";
   const siteByName = (name: unknown) => model.sites.find((s) => s.name === name);
@@ -105,6 +83,8 @@ export function installFakeNative(scenario: Scenario): void {
       !cmd.startsWith("open_");
     if (needsDaemon && !model.running) throw unreachable;
     if (Object.hasOwn(handlers, cmd)) return handlers[cmd](args, model);
+    if (!Object.hasOwn(commands, cmd) && !cmd.startsWith("plugin:"))
+      throw `Command ${cmd} not found`;
     switch (cmd) {
       case "daemon_running":
         return model.running;

@@ -11,6 +11,8 @@ import {
   type Scenario,
 } from "./fake-native";
 import { ORIGIN, serveDist } from "./serve";
+import { COMMAND_ARGS } from "../src/lib/contract";
+import { checkArgs } from "../src/testing/check-args";
 import { site } from "../src/testing/fixtures";
 
 export { DIST, ORIGIN } from "./serve";
@@ -130,6 +132,10 @@ export const test = base.extend<Fixtures>({
   open: async ({ page, context, served }, use) => {
     await serveDist(context, served);
     await use(async (s = scenario(), ...fixtures) => {
+      await page.addInitScript({
+        content: `window.__commandArgs = ${JSON.stringify(COMMAND_ARGS)};
+          window.__checkArgs = ${checkArgs.toString()};`,
+      });
       await page.addInitScript(installFakeNative, s);
       for (const fixture of fixtures) await page.addInitScript({ content: fixture.content });
       await page.goto(ORIGIN + "/");

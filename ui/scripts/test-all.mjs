@@ -1,11 +1,13 @@
 #!/usr/bin/env node
-// `npm test`: builds the page, checks the built folder, runs the logic tests
-// and the browser tests; exits non-zero when any of them fails.
+// `npm test`: builds the page, checks the built folder, runs the linters
+// (Prettier, svelte-check with warnings as errors), the logic tests and the
+// browser tests; exits non-zero when any of them fails.
 import { spawnSync } from "node:child_process";
 
 const steps = [
   ["build", "npx", ["vite", "build", "--logLevel", "warn"]],
   ["dist check", "node", ["scripts/check-dist.mjs"]],
+  ["lint", "npm", ["run", "--silent", "lint"]],
   ["logic tests", "npx", ["vitest", "run"]],
   ["browser tests", "npx", ["playwright", "test"]],
 ];

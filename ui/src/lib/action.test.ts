@@ -12,7 +12,10 @@ function setup(replies: Record<string, unknown> = {}) {
     confirm: (message) => confirmDialog(native.invoke, message),
     refresh: (result?: unknown) => refreshed.push(result ?? "refresh"),
   });
-  const call = (cmd: string) => () => native.invoke(cmd);
+  const call =
+    (cmd: string, args: Record<string, unknown> = {}) =>
+    () =>
+      native.invoke(cmd, args);
   return { native, toasts, refreshed, actions, call };
 }
 
@@ -33,7 +36,9 @@ describe("action", () => {
   it("shows a failure's text unchanged, clears the flag and does not refresh", async () => {
     const text = "invalid args `name` for command `secure_site`: boom";
     const { actions, toasts, refreshed, call } = setup({ secure_site: failure(text) });
-    expect(await actions.run(call("secure_site"), { busy: "x" })).toBe(false);
+    expect(
+      await actions.run(call("secure_site", { name: "shop", enable: true }), { busy: "x" }),
+    ).toBe(false);
     expect(actions.busy("x")).toBe(false);
     expect(toasts).toEqual([text]);
     expect(refreshed).toEqual([]);
@@ -54,11 +59,14 @@ describe("action", () => {
     const { actions, toasts, refreshed, call } = setup({ tunnel_start: [{ public_url: "u" }] });
     const line: string[] = [];
     const followed: unknown[] = [];
-    await actions.run(call("tunnel_start") as () => Promise<{ public_url: string }[]>, {
-      message: async (tunnels) => `Sharing → ${tunnels[0].public_url}`,
-      after: (tunnels) => followed.push(tunnels),
-      report: (text) => line.push(text),
-    });
+    await actions.run(
+      call("tunnel_start", { site: "shop" }) as () => Promise<{ public_url: string }[]>,
+      {
+        message: async (tunnels) => `Sharing → ${tunnels[0].public_url}`,
+        after: (tunnels) => followed.push(tunnels),
+        report: (text) => line.push(text),
+      },
+    );
     expect(line).toEqual(["Sharing → u"]);
     expect(toasts).toEqual([]);
     expect(refreshed).toEqual([]);
@@ -74,7 +82,7 @@ describe("action", () => {
       "plugin:dialog|message": answer,
       forget_site: "forgot",
     });
-    await actions.run(call("forget_site"), { confirm: "Remove?" });
+    await actions.run(call("forget_site", { name: "shop" }), { confirm: "Remove?" });
     expect(native.commands()).toEqual(sent);
     expect(toasts).toEqual(shown);
   });

@@ -1,6 +1,21 @@
 import { describe, expect, it } from "vitest";
 import { fakeNative } from "../testing/fake-invoke";
 import { API_TABLE, makeApi } from "./api";
+import { COMMAND_ARGS, type ArgKind } from "./contract";
+
+/** A value of each argument kind, told apart by `i`. */
+const sample: Record<ArgKind, (i: number) => unknown> = {
+  text: (i) => `text-${i}`,
+  "text?": (i) => `optional-${i}`,
+  bool: (i) => i % 2 === 0,
+  u16: (i) => 100 + i,
+  u64: (i) => 1000 + i,
+  count: (i) => 200 + i,
+  texts: (i) => [`t-${i}`],
+  pairs: (i) => [[`c-${i}`, null]],
+  settings_patch: (i) => ({ tld: `tld-${i}` }),
+  db_endpoint: (i) => ({ kind: `sqlite-${i}` }),
+};
 
 describe("api", () => {
   it("has one method per command, each name once", () => {
@@ -16,7 +31,7 @@ describe("api", () => {
     const native = fakeNative(Object.fromEntries(API_TABLE.map((row) => [row[1], "ok"])));
     const api = makeApi(native.invoke) as unknown as Record<string, (...a: unknown[]) => unknown>;
     for (const [method, command, keys] of API_TABLE) {
-      const values = keys.map((_, i) => `${method}-${i}`);
+      const values = COMMAND_ARGS[command].map(([, kind], i) => sample[kind](i));
       await api[method](...values);
       const call = native.calls.at(-1)!;
       expect(call.cmd).toBe(command);

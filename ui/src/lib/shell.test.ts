@@ -182,13 +182,20 @@ describe("fit problems", () => {
   });
 
   it("drops dev-only problems and sites left without any", () => {
-    const p = (detail: string, dev_only: boolean) => ({ detail, needed_by: [], dev_only });
+    const p = (detail: string, dev_only: boolean) => ({
+      kind: "ext",
+      detail,
+      needed_by: [],
+      dev_only,
+    });
+    const fit = (site: string, problems: ReturnType<typeof p>[]) => ({
+      site,
+      php: "8.3",
+      php_version: null,
+      problems,
+    });
     expect(
-      fitMapOf([
-        { site: "a", problems: [p("x", true), p("y", false)] },
-        { site: "b", problems: [p("z", true)] },
-        { site: "c", problems: [] },
-      ]),
+      fitMapOf([fit("a", [p("x", true), p("y", false)]), fit("b", [p("z", true)]), fit("c", [])]),
     ).toEqual({ a: [p("y", false)] });
   });
 

@@ -1,7 +1,11 @@
 // A scripted stand-in for the native side, for the logic tests: each command
 // answers with a value, a failure text, or a function of its arguments
-// (which may return a promise the test settles itself).
+// (which may return a promise the test settles itself). Arguments the
+// native side would refuse are refused with its kind of text, before any
+// reply.
+import { COMMAND_ARGS } from "../lib/contract";
 import type { Args, Invoke } from "../lib/transport";
+import { checkArgs } from "./check-args";
 
 export class Failure {
   constructor(readonly text: string) {}
@@ -32,6 +36,8 @@ export function fakeNative(replies: Record<string, Reply> = {}): FakeNative {
     commands: () => calls.map((call) => call.cmd),
     invoke: async (cmd, args = {}) => {
       calls.push({ cmd, args });
+      const refused = checkArgs(COMMAND_ARGS, cmd, args);
+      if (refused !== null) throw refused;
       if (!(cmd in fake.replies)) throw `no reply scripted for ${cmd}`;
       let reply = fake.replies[cmd];
       if (typeof reply === "function") reply = await (reply as (a: Args) => unknown)(args);

@@ -69,9 +69,9 @@ describe("site cells", () => {
   });
 
   it.each([
-    [{ driver: "laravel" }, { text: "laravel", tint: "laravel" }],
+    [{ driver: "laravel" as const }, { text: "laravel", tint: "laravel" }],
     [
-      { driver: "proxy", docker: true },
+      { driver: "proxy" as const, docker: true },
       { text: "🐳 docker", tint: "proxy" },
     ],
   ])("driver badge of %j", (extra, badge) => {
@@ -79,14 +79,14 @@ describe("site cells", () => {
   });
 
   it.each([
-    [{ driver: "laravel" }, { proxy: false, docker: false, dev: true }],
-    [{ driver: "proxy" }, { proxy: true, docker: false, dev: false }],
+    [{ driver: "laravel" as const }, { proxy: false, docker: false, dev: true }],
+    [{ driver: "proxy" as const }, { proxy: true, docker: false, dev: false }],
     [
-      { driver: "laravel", docker: true },
+      { driver: "laravel" as const, docker: true },
       { proxy: false, docker: true, dev: false },
     ],
     [
-      { driver: "proxy", docker: true },
+      { driver: "proxy" as const, docker: true },
       { proxy: true, docker: true, dev: false },
     ],
   ])("row kind of %j: the dev button only for a plain site", (extra, kind) => {
@@ -107,7 +107,7 @@ describe("site cells", () => {
   });
 
   it.each([
-    [null, ["20", "22"], ["20", "22"]],
+    [undefined, ["20", "22"], ["20", "22"]],
     ["20", ["20", "22"], ["20", "22"]],
     ["16", ["20", "22"], ["16", "20", "22"]],
   ])("Node options for %j among %j", (node, majors, options) => {
@@ -116,8 +116,13 @@ describe("site cells", () => {
 
   it("the fit tooltip lists at most three users per problem", () => {
     const text = fitTooltip(shop, [
-      { detail: "ext-intl missing", needed_by: ["a", "b", "c", "d", "e"], dev_only: false },
-      { detail: "memory_limit below 256M", needed_by: [], dev_only: false },
+      {
+        kind: "ext",
+        detail: "ext-intl missing",
+        needed_by: ["a", "b", "c", "d", "e"],
+        dev_only: false,
+      },
+      { kind: "ini", detail: "memory_limit below 256M", needed_by: [], dev_only: false },
     ]);
     expect(text).toBe(
       "Asks more of PHP 8.2 than it gives:\n" +

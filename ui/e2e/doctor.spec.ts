@@ -1,6 +1,7 @@
 // The Doctor view against the scripted native side.
 import { doctorFixture } from "./fixtures/doctor";
 import { expect, scenario, test } from "./harness";
+import type { CheckStatus } from "../src/lib/types";
 
 test("doctor marks each status", async ({ page, open }) => {
   await open(
@@ -10,7 +11,8 @@ test("doctor marks each status", async ({ page, open }) => {
         { check: "DNS resolver", status: "pass", detail: "*.test resolves to 127.0.0.1" },
         { check: "Port 80", status: "warn", detail: "in use by another process" },
         { check: "CA trusted", status: "fail", detail: "run pelto trust" },
-        { check: "Disk", status: "unknown", detail: "<b>not html</b>" },
+        // a status this page does not know
+        { check: "Disk", status: "unknown" as CheckStatus, detail: "<b>not html</b>" },
       ],
     }),
   );

@@ -28,7 +28,8 @@ export interface SettingsPatch {
 export interface DbConnSpec {
   kind: string;
   host?: string;
-  port?: number;
+  /** null while the page's number field is empty: the command refuses it with its own text */
+  port?: number | null;
   user?: string;
   password?: string;
   database?: string;

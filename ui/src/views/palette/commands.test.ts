@@ -7,11 +7,12 @@ import { paletteCommands, siteActions, type SiteContext } from "./commands";
 const tunnel = (host: string, url: string): TunnelStatus => ({
   site: host,
   public_url: url,
+  public_host: new URL(url).host,
   started_at_ms: 1,
   request_count: 0,
 });
 
-const problem = (detail: string) => ({ detail, needed_by: [], dev_only: false });
+const problem = (detail: string) => ({ kind: "php", detail, needed_by: [], dev_only: false });
 
 function ctx(extra: Partial<SiteContext> = {}): SiteContext {
   return { dev: [], tunnels: [], phpVersions: ["8.4", "8.3", "8.2"], problems: [], ...extra };

@@ -100,8 +100,8 @@ describe("site rows", () => {
   const box = site("box", { docker: true, driver: "proxy", path: "/srv/shop-box" });
   const fit = {
     shop: [
-      { detail: "ext-intl is missing", needed_by: [], dev_only: false },
-      { detail: "ext-gd is missing", needed_by: [], dev_only: false },
+      { kind: "php", detail: "ext-intl is missing", needed_by: [], dev_only: false },
+      { kind: "php", detail: "ext-gd is missing", needed_by: [], dev_only: false },
     ],
   };
 

@@ -11,7 +11,7 @@ describe("runtime rows", () => {
     [true, false, "Update", false, "yes", "v22.11.0"],
     [true, true, "Working…", false, "yes", "v22.11.0"],
   ])("installed %s busy %s", (installed, busy, label, primary, php, node) => {
-    const row = { major: "22", installed, version: installed ? "22.11.0" : null };
+    const row = { major: "22", installed, ...(installed ? { version: "22.11.0" } : {}) };
     expect(installButton(row, busy)).toEqual({ label, primary });
     expect(phpInstalledText(row)).toBe(php);
     expect(nodeInstalledText(row)).toBe(node);

@@ -81,7 +81,6 @@ describe("rows", () => {
   it.each([
     [{ name: "MySQL", running: true, port: 3306 }, ":3306"],
     [{ name: "MySQL", running: true, port: 0 }, ""],
-    [{ name: "MySQL", running: true, port: null }, ""],
     [{ name: "MySQL", running: true }, ""],
   ])("chip %j shows %j", (chip, text) => {
     expect(chipPort(chip)).toBe(text);

@@ -17,7 +17,11 @@ if(PELTO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(PELTO_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # g++ warns at every std::atomic_thread_fence inside Asio and the standard
+  # library that ThreadSanitizer does not model fences; an unmodelled fence
+  # can only add a report, never hide one.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
   add_link_options(-fsanitize=thread)
 endif()
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "commands/database_registry.h"
 #include "commands/env_file.h"
@@ -209,6 +212,36 @@ TEST(EnvFile, HostileFilesAreRefusedAtOnceAndLeaveTheOtherSitesIntact) {
   });
   EXPECT_EQ(registry.connection_by_key("good")->file, "/tmp/good.db");
   EXPECT_FALSE(registry.connection_by_key("fifo").has_value());
+}
+
+// Rebuilds and lookups from several threads: a lookup finds the whole old
+// entry or the whole new one. (The ThreadSanitizer build runs this too.)
+TEST(EnvFile, LookupsDuringRebuildsSeeWholeEntries) {
+  TempDir dir;
+  std::vector<SiteEntry> lists[2];
+  for (int i = 0; i < 2; ++i) {
+    const auto folder = dir.path() / ("site" + std::to_string(i));
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / ".env") << "DB_CONNECTION=sqlite\nDB_DATABASE=/db/" << i << "\n";
+    lists[i] = {{"app", folder.string()}};
+  }
+  ConnectionRegistry registry;
+  registry.rebuild(lists[0]);
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  std::atomic<int> torn{0};
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        const auto config = registry.connection_by_key("app");
+        if (!config || (config->file != "/db/0" && config->file != "/db/1")) ++torn;
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(registry.rebuild(lists[i % 2]).size(), 1u);
+  done = true;
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(torn.load(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 # The panel's entry points. Every target installs what is missing first.
-.PHONY: all deps ui build build-asan build-fuzz test bench run demo format clean
+.PHONY: all deps ui build build-asan build-tsan build-fuzz test bench run demo format clean
 
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
@@ -23,6 +23,13 @@ build-asan: ui
 	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPELTO_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 
+# The tests where threads meet (the runtime and its blocking pool, the daemon
+# client, the command layer and the connection registry) under ThreadSanitizer.
+TSAN_TESTS = runtime_tests ipc_client_tests commands_tests database_commands_tests
+build-tsan: deps
+	cmake -S . -B build-tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELTO_TSAN=ON -DPELTO_GUI=OFF
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+
 # libFuzzer targets, built with clang.
 build-fuzz: deps
 	cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -30,7 +37,7 @@ build-fuzz: deps
 	  -DPELTO_FUZZ=ON -DPELTO_TESTS=OFF -DPELTO_GUI=OFF -DPELTO_WERROR=OFF
 	cmake --build build-fuzz -j $(JOBS)
 
-test: build build-asan build-fuzz
+test: build build-asan build-tsan build-fuzz
 	scripts/run-tests
 
 bench: build
@@ -46,4 +53,4 @@ format:
 	git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

@@ -9,9 +9,20 @@ if(PELTO_WERROR)
   target_compile_options(pelto_warnings INTERFACE -Werror)
 endif()
 
+if(PELTO_SANITIZE AND PELTO_TSAN)
+  message(FATAL_ERROR "PELTO_SANITIZE and PELTO_TSAN exclude each other: use two build trees")
+endif()
 if(PELTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(PELTO_TSAN)
+  # g++ warns at every std::atomic_thread_fence inside Asio and the standard
+  # library that ThreadSanitizer does not model fences; an unmodelled fence
+  # can only add a report, never hide one.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # pelto_library(NAME SOURCES... [DEPS ...] [SYSTEM_DEPS ...])

@@ -1,5 +1,7 @@
 #include "commands/database_registry.h"
 
+#include <utility>
+
 #include "commands/database_errors.h"
 #include "commands/env_file.h"
 #include "json/writer.h"
@@ -43,15 +45,19 @@ std::string to_json(const std::vector<ConnectionInfo>& infos) {
 }
 
 std::vector<ConnectionInfo> ConnectionRegistry::rebuild(const std::vector<SiteEntry>& sites) {
+  // The files are read before the lock is taken: lookups never wait on a
+  // project folder.
   std::vector<ConnectionInfo> infos;
-  std::lock_guard lock(mutex_);
-  entries_.clear();
+  std::vector<std::pair<const std::string*, zuvdb::ConnectionConfig>> found;
   for (const auto& site : sites) {
     auto config = config_from_env(read_env_file(site.path), site.path);
     if (!config) continue;
     infos.push_back(make_connection_info(site.name, *config));
-    entries_.insert_or_assign(site.name, std::move(*config));
+    found.emplace_back(&site.name, std::move(*config));
   }
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+  for (auto& [name, config] : found) entries_.insert_or_assign(*name, std::move(config));
   return infos;
 }
 

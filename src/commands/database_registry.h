@@ -42,7 +42,9 @@ class ConnectionRegistry {
  public:
   // Empties the registry and fills it from the sites' `.env` files, in the
   // list's order; a later site of the same name replaces the earlier entry,
-  // while both stay in the returned list. Lookups wait for the whole rebuild.
+  // while both stay in the returned list. The files are read without the
+  // lock; the entries are then replaced in one step, so a lookup sees either
+  // the old entries or the new ones and never waits on a file.
   std::vector<ConnectionInfo> rebuild(const std::vector<SiteEntry>& sites);
 
   // A copy of the settings under `key`, or "unknown connection <key>".

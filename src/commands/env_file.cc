@@ -1,13 +1,10 @@
 #include "commands/env_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <vector>
 
+#include "os/file_read.h"
 #include "zuvdb/text.h"
 
 namespace pelto::commands {
@@ -81,26 +78,9 @@ EnvMap parse_env_text(std::string_view text) {
 }
 
 EnvMap read_env_file(std::string_view site_path) {
-  const std::string path = join(site_path, ".env");
-  if (path.find('\0') != std::string::npos) return {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  std::array<char, 65536> buffer{};
-  bool failed = false;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failed = true;
-      break;
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (failed || !zuvdb::is_valid_utf8(text)) return {};
-  return parse_env_text(text);
+  const auto text = os::read_regular_file(join(site_path, ".env"));
+  if (!text || !zuvdb::is_valid_utf8(*text)) return {};
+  return parse_env_text(*text);
 }
 
 std::string folder_name(std::string_view path) {

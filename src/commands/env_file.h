@@ -18,8 +18,9 @@ using EnvMap = std::map<std::string, std::string>;
 // equal surrounding quotes removed; a later key replaces an earlier one.
 EnvMap parse_env_text(std::string_view text);
 
-// The `.env` file in `site_path`; a file that cannot be read or is not UTF-8
-// gives an empty map.
+// The `.env` file in `site_path`; a file that cannot be read, is not a regular
+// file, is larger than os::kMaxFileReadBytes or is not UTF-8 gives an empty
+// map. Never waits on a FIFO or a device.
 EnvMap read_env_file(std::string_view site_path);
 
 // The settings `DB_CONNECTION` declares, or none when it is absent or names

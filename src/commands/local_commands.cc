@@ -30,9 +30,11 @@ os::DaemonControl daemon_control() {
     if (!home) return std::unexpected(std::move(home.error()));
     return home->string();
   };
-  control.ping = [](std::string socket_path) -> asio::awaitable<bool> {
+  control.ping = [](std::string socket_path) -> asio::awaitable<std::expected<bool, std::string>> {
     const std::filesystem::path path(std::move(socket_path));
-    co_return co_await ipc::daemon_ping(path);
+    auto live = co_await ipc::daemon_liveness(path);
+    if (!live) co_return std::unexpected(live.error().to_string());
+    co_return *live;
   };
   control.request_restart = [](std::string socket_path) -> asio::awaitable<void> {
     const std::filesystem::path path(std::move(socket_path));

@@ -102,13 +102,23 @@ asio::awaitable<Result> ipc_request(const std::filesystem::path& socket_path,
   co_return std::move(*response);
 }
 
-asio::awaitable<bool> daemon_ping(const std::filesystem::path& socket_path) {
+asio::awaitable<std::expected<bool, IpcError>> daemon_liveness(
+    const std::filesystem::path& socket_path) {
   if (socket_path.native().size() > kMaxSocketPath) co_return false;
   stream_protocol::socket socket(co_await asio::this_coro::executor);
   const std::error_code ec = co_await connect(socket, socket_path);
+  std::expected<bool, IpcError> live = !ec;
+  if (!ec) {
+    if (auto peer = check_peer(socket); !peer) live = std::unexpected(std::move(peer.error()));
+  }
   std::error_code ignored;
   socket.close(ignored);
-  co_return !ec;
+  co_return live;
+}
+
+asio::awaitable<bool> daemon_ping(const std::filesystem::path& socket_path) {
+  const auto live = co_await daemon_liveness(socket_path);
+  co_return live.value_or(false);
 }
 
 }  // namespace pelto::ipc

@@ -32,7 +32,13 @@ inline constexpr std::size_t kReadChunk = 8192;
 asio::awaitable<std::expected<Response, IpcError>> ipc_request(const std::filesystem::path& socket,
                                                                const Request& request);
 
-// True when a connection to `socket` can be opened; nothing is sent.
+// Whether our daemon answers at `socket`, nothing sent: true when a
+// connection can be opened and its peer passes the same check as a request's,
+// false when no connection can be opened, and the request's Io error when the
+// peer runs as another user.
+asio::awaitable<std::expected<bool, IpcError>> daemon_liveness(const std::filesystem::path& socket);
+
+// daemon_liveness with a peer of another user read as false.
 asio::awaitable<bool> daemon_ping(const std::filesystem::path& socket);
 
 // The request as sent: compact JSON and one line feed.

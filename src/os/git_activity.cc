@@ -22,9 +22,15 @@ std::string join(std::string_view dir, std::string_view name) {
   return out;
 }
 
+// The system would read such a path only up to the NUL: another file.
+bool has_nul(std::string_view path) {
+  return path.find('\0') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> git_dir_of(std::string_view site) {
+  if (has_nul(site)) return std::nullopt;
   const std::string dot_git = join(site, ".git");
   struct stat st {};
   if (::stat(dot_git.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dot_git;
@@ -40,6 +46,7 @@ std::optional<std::string> git_dir_of(std::string_view site) {
 
 std::optional<std::uint64_t> file_mtime_ms(std::string_view dir, std::string_view name) {
   const std::string path = join(dir, name);
+  if (has_nul(path)) return std::nullopt;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   if (st.st_mtim.tv_sec < 0) return std::nullopt;

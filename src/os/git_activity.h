@@ -14,11 +14,12 @@ namespace pelto::os {
 
 // The git directory of the folder `site`: <site>/.git when it is a directory,
 // else the path a "gitdir: <path>" file there names (relative to `site` unless
-// absolute). None without either.
+// absolute). None without either, and for a path holding a NUL byte.
 std::optional<std::string> git_dir_of(std::string_view site);
 
 // Milliseconds since the epoch of the last change of <dir>/<name> (links
-// followed); none when its status cannot be read or it lies before the epoch.
+// followed); none when its status cannot be read, it lies before the epoch or
+// the path holds a NUL byte.
 std::optional<std::uint64_t> file_mtime_ms(std::string_view dir, std::string_view name);
 
 // Path → latest activity in epoch milliseconds, for every path that has one.

@@ -22,7 +22,7 @@ std::string daemon_socket_path(std::string_view home) {
 asio::awaitable<bool> wait_for_daemon(DaemonControl control, std::string home, WaitLoop loop) {
   if (loop.pause_before.count() > 0) co_await control.pause(loop.pause_before);
   for (int test = 0; test < loop.tests; ++test) {
-    if (co_await control.ping(daemon_socket_path(home))) co_return true;
+    if ((co_await control.ping(daemon_socket_path(home))).value_or(false)) co_return true;
     co_await control.pause(loop.pause_after_failure);
   }
   co_return false;
@@ -31,14 +31,15 @@ asio::awaitable<bool> wait_for_daemon(DaemonControl control, std::string home, W
 asio::awaitable<bool> daemon_running(DaemonControl control) {
   const auto home = control.home();
   if (!home) co_return false;
-  co_return co_await control.ping(daemon_socket_path(*home));
+  co_return (co_await control.ping(daemon_socket_path(*home))).value_or(false);
 }
 
 asio::awaitable<LifecycleResult> start_daemon(DaemonControl control) {
   const auto home = control.home();
   if (!home) co_return std::unexpected(home.error());
-  if (co_await control.ping(daemon_socket_path(*home)))
-    co_return std::string(texts::kAlreadyRunning);
+  const auto live = co_await control.ping(daemon_socket_path(*home));
+  if (!live) co_return std::unexpected(live.error());  // not ours, and nothing to start
+  if (*live) co_return std::string(texts::kAlreadyRunning);
 
   if (service_installed(*home, control.plist_path)) {
     // The service starts the daemon; only watch the socket.

@@ -36,8 +36,10 @@ inline constexpr WaitLoop kRestartWait{std::chrono::milliseconds(800), 60,
 struct DaemonControl {
   // The product home directory, or the error text to fail with.
   std::function<std::expected<std::string, std::string>()> home;
-  // True when a connection to the socket at the path can be opened.
-  std::function<asio::awaitable<bool>(std::string socket_path)> ping;
+  // Whether our daemon answers at the socket: true when a connection can be
+  // opened to a peer of this user (or root), false when none can be opened,
+  // the error text when a process of another user holds the socket.
+  std::function<asio::awaitable<std::expected<bool, std::string>>(std::string socket_path)> ping;
   // Sends the request `restart_daemon` to the socket; the outcome is ignored.
   std::function<asio::awaitable<void>(std::string socket_path)> request_restart;
   // Suspends the caller for the duration.
@@ -53,10 +55,12 @@ std::string daemon_socket_path(std::string_view home);
 
 using LifecycleResult = std::expected<std::string, std::string>;
 
-// false when there is no home directory, else whether the socket answers.
+// false when there is no home directory, else whether our daemon answers (a
+// socket held by another user's process is not our daemon).
 asio::awaitable<bool> daemon_running(DaemonControl control);
 
-// "already running", "daemon is back" or "daemon started", or an error text.
+// "already running", "daemon is back" or "daemon started", or an error text;
+// the ping's text when another user's process holds the socket.
 asio::awaitable<LifecycleResult> start_daemon(DaemonControl control);
 
 // Asks the daemon to restart and waits for it: "daemon restarted", or an

@@ -13,7 +13,9 @@ std::expected<void, std::string> run_open(std::string_view target) {
   SpawnRequest request;
   request.program = std::string(kOpenerProgram);
   request.args = {std::string(target)};
-  request.stdin_mode = request.stdout_mode = request.stderr_mode = Stdio::kInherit;
+  // It reads and writes nothing of ours; what it reports goes to our log.
+  request.stdin_mode = request.stdout_mode = Stdio::kNull;
+  request.stderr_mode = Stdio::kInherit;
   const auto spawned = spawn_process(request);
   if (!spawned) return std::unexpected(spawn_error_text(spawned.error()));
   reap_in_background(spawned->pid);

@@ -14,8 +14,9 @@ inline constexpr std::string_view kOpenerProgram = "open";
 inline constexpr std::string_view kOpenerProgram = "xdg-open";
 #endif
 
-// Starts the opener, found on PATH, with `target` as its one argument and
-// this process's standard streams; it is not waited for (only reaped). A
+// Starts the opener, found on PATH, with `target` as its one argument,
+// standard input and output the null device and this process's standard
+// error; it is not waited for (only reaped). A
 // target holding a NUL byte or starting with '-' (which the opener would take
 // as an option) is refused and nothing is started.
 std::expected<void, std::string> run_open(std::string_view target);

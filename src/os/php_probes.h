@@ -38,8 +38,9 @@ std::string probe_script(const std::vector<CapabilityProbe>& probes);
 // lines are skipped, a later line for a number replaces an earlier one.
 std::map<std::uint64_t, bool> parse_probe_verdicts(std::string_view output);
 
-// Runs `php` twice (each run killed after `timeout`) and sorts the catalogue.
-// A run that cannot be started or is killed reads as empty output.
+// Runs `php` twice (each run killed after `timeout`, or once it has printed
+// more than kCaptureOutputLimit) and sorts the catalogue. A run that cannot be started
+// or is killed reads as empty output.
 ExtensionCheck check_extensions(const std::string& php,
                                 std::chrono::milliseconds timeout = kCaptureTimeout);
 

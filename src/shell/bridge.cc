@@ -121,9 +121,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     answer(false, invalid_call("the message is not a string"));
     return TRUE;
   }
-  char* text = jsc_value_to_string(value);
-  auto call = parse_call(text);
-  g_free(text);
+  // Read with its length: a C string would end at the first NUL.
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* message = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  auto call = parse_call(std::string_view(message != nullptr ? message : "", size));
+  g_bytes_unref(bytes);
   if (!call) {
     answer(false, call.error());
     return TRUE;

@@ -6,7 +6,15 @@
 // window.webkit.messageHandlers.pelto.postMessage(text), which passes each
 // call as a DOM event to a relay in the bridge's world, which posts it to the
 // handler and passes the answer back. Frames, and documents of other origins,
-// get neither script, so nothing they run can reach the handler.
+// get neither script.
+//
+// The events travel on a private element that is never in the document: at
+// document start the page side offers it to the relay by a handshake on the
+// document (whichever of the two scripts runs first, the relay takes the first
+// offer and then stops listening), before any frame exists that could listen
+// or offer one of its own. A same-origin frame could still call the page
+// side's function through its parent, so the relay refuses every call while
+// the document holds a frame; the page itself uses none.
 #pragma once
 
 namespace pelto::shell {
@@ -18,9 +26,13 @@ inline constexpr const char* kBridgeAllowList[] = {"pelto://localhost/*", nullpt
 // Page world: the transport the page calls.
 inline constexpr const char* kPageScript = R"js((() => {
   if (window.top !== window || location.protocol !== 'pelto:' || location.host !== 'localhost') return;
+  const channel = document.createElement('span');
+  const offer = () => document.dispatchEvent(new MouseEvent('pelto-bridge-offer', {relatedTarget: channel}));
+  document.addEventListener('pelto-bridge-ready', offer, {once: true});
+  offer();
   const pending = new Map();
   let next = 0;
-  document.addEventListener('pelto-bridge-reply', (event) => {
+  channel.addEventListener('pelto-bridge-reply', (event) => {
     const reply = JSON.parse(event.detail);
     const resolve = pending.get(reply.id);
     if (resolve) {
@@ -33,7 +45,7 @@ inline constexpr const char* kPageScript = R"js((() => {
       return new Promise((resolve) => {
         const id = ++next;
         pending.set(id, resolve);
-        document.dispatchEvent(new CustomEvent('pelto-bridge-call', {detail: JSON.stringify({id, text})}));
+        channel.dispatchEvent(new CustomEvent('pelto-bridge-call', {detail: JSON.stringify({id, text})}));
       });
     },
   });
@@ -44,20 +56,35 @@ inline constexpr const char* kPageScript = R"js((() => {
 })();)js";
 
 // Bridge world: hands each call to the native handler and the answer back.
+// The refusal is the envelope of kRefusedSender.
 inline constexpr const char* kRelayScript = R"js((() => {
   if (window.top !== window || location.protocol !== 'pelto:' || location.host !== 'localhost') return;
   const handler = window.webkit.messageHandlers.pelto;
-  document.addEventListener('pelto-bridge-call', (event) => {
+  const refused = '{"ok":false,"error":"calls are accepted only from the Pelto page"}';
+  const relay = (channel) => (event) => {
     let call;
     try {
       call = JSON.parse(event.detail);
     } catch {
       return;
     }
-    handler.postMessage(call.text).then((text) => {
-      document.dispatchEvent(new CustomEvent('pelto-bridge-reply', {detail: JSON.stringify({id: call.id, text})}));
-    });
-  });
+    const answer = (text) =>
+      channel.dispatchEvent(new CustomEvent('pelto-bridge-reply', {detail: JSON.stringify({id: call.id, text})}));
+    if (window.length !== 0) {
+      answer(refused);
+      return;
+    }
+    handler.postMessage(call.text).then(answer);
+  };
+  const take = (event) => {
+    const channel = event.relatedTarget;
+    if (!(channel instanceof Element) || channel.isConnected) return;
+    document.removeEventListener('pelto-bridge-offer', take);
+    channel.addEventListener('pelto-bridge-call', relay(channel));
+    document.dispatchEvent(new Event('pelto-bridge-ready'));
+  };
+  document.addEventListener('pelto-bridge-offer', take);
+  document.dispatchEvent(new Event('pelto-bridge-ready'));
 })();)js";
 
 }  // namespace pelto::shell

@@ -5,6 +5,9 @@
 namespace pelto::shell {
 
 std::expected<PageCall, std::string> parse_call(std::string_view text) {
+  // No part of a message may pass for the whole of it.
+  if (text.find('\0') != std::string_view::npos)
+    return std::unexpected(invalid_call("the message holds a NUL byte"));
   auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return std::unexpected(invalid_call("the message is not JSON"));
   if (!doc.is_object()) return std::unexpected(invalid_call("the message is not an object"));

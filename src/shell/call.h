@@ -17,7 +17,8 @@ struct PageCall {
   nlohmann::json args;  // an empty object when the page sent none
 };
 
-// The error is the text the page receives.
+// The whole message, NUL bytes included (one is refused). The error is the
+// text the page receives.
 std::expected<PageCall, std::string> parse_call(std::string_view text);
 
 // `value_json` is the result's compact JSON text, passed on unchanged.

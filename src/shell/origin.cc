@@ -16,4 +16,8 @@ bool navigation_allowed(std::string_view uri) {
   return is_own_origin(uri) || uri == "about:blank" || uri == "about:srcdoc";
 }
 
+bool main_frame_may_show(std::string_view uri) {
+  return is_own_origin(uri);
+}
+
 }  // namespace pelto::shell

@@ -20,4 +20,9 @@ bool sender_allowed(std::string_view page_uri, bool main_frame);
 // elsewhere and are allowed for frames. Everything else is refused.
 bool navigation_allowed(std::string_view uri);
 
+// The main frame shows only our own page: anything else there (an empty or
+// inline document, which navigation_allowed lets through for frames) is left
+// again at once.
+bool main_frame_may_show(std::string_view uri);
+
 }  // namespace pelto::shell

@@ -24,6 +24,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(view_for_automation), data);
 }
 
+std::string start_uri(const AppState& state) {
+  return std::string(kOrigin) + "/" + std::string(state.context.window.page);
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
@@ -42,6 +46,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       break;
   }
   return FALSE;
+}
+
+// Navigation decisions cannot tell the main frame from a frame, so an empty or
+// inline document allowed for frames may still replace the page. Once it has,
+// the page comes back: from the back-forward cache as it was when it can, else
+// loaded anew.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri == nullptr || main_frame_may_show(uri)) return;
+  if (webkit_web_view_can_go_back(view)) {
+    webkit_web_view_go_back(view);
+  } else {
+    webkit_web_view_load_uri(view, start_uri(*static_cast<AppState*>(data)).c_str());
+  }
 }
 
 // The page asked to close its window (under automation: the driver ended its
@@ -128,8 +147,8 @@ WebKitWebView* create_web_view(AppState& state) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
   g_signal_connect(view, "close", G_CALLBACK(on_close), &state);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &state);
-  webkit_web_view_load_uri(
-      view, (std::string(kOrigin) + "/" + std::string(state.context.window.page)).c_str());
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
+  webkit_web_view_load_uri(view, start_uri(state).c_str());
   return view;
 }
 

@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
+#include "commands/database_registry.h"
 #include "commands/env_file.h"
+#include "os/file_read.h"
+#include "support/hostile_files.h"
 #include "zuvdb/printers.h"
 #include "zuvdb/test_support.h"
 
 namespace pelto::commands {
 namespace {
 
+using testing_support::kHostileFiles;
 using testing_support::TempDir;
+using testing_support::within_a_second;
 
 TEST(EnvText, LinesKeysAndQuotes) {
   struct Case {
@@ -177,6 +186,62 @@ TEST(EnvFile, UnreadableOrInvalidFilesGiveNothing) {
   EXPECT_EQ(read_env_file(dir.path().string()),
             (EnvMap{{"DB_CONNECTION", "mysql"}, {"DB_PASSWORD", "s\xC3\xA9"}}));
   EXPECT_EQ(read_env_file(dir.path().string() + "/"), read_env_file(dir.path().string()));
+}
+
+TEST(EnvFile, HostileFilesAreRefusedAtOnceAndLeaveTheOtherSitesIntact) {
+  TempDir dir;
+  std::vector<SiteEntry> sites;
+  for (const auto& hostile : kHostileFiles) {
+    const auto folder = dir.path() / hostile.name;
+    std::filesystem::create_directory(folder);
+    hostile.make(folder / ".env", os::kMaxFileReadBytes);
+    within_a_second(hostile.name,
+                    [&] { EXPECT_TRUE(read_env_file(folder.string()).empty()) << hostile.name; });
+    sites.push_back({hostile.name, folder.string()});
+  }
+  const auto good = dir.path() / "good";
+  std::filesystem::create_directory(good);
+  std::ofstream(good / ".env") << "DB_CONNECTION=sqlite\nDB_DATABASE=/tmp/good.db\n";
+  sites.insert(sites.begin() + 2, {"good", good.string()});
+
+  ConnectionRegistry registry;
+  within_a_second("rebuild", [&] {
+    const auto infos = registry.rebuild(sites);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].key, "good");
+  });
+  EXPECT_EQ(registry.connection_by_key("good")->file, "/tmp/good.db");
+  EXPECT_FALSE(registry.connection_by_key("fifo").has_value());
+}
+
+// Rebuilds and lookups from several threads: a lookup finds the whole old
+// entry or the whole new one. (The ThreadSanitizer build runs this too.)
+TEST(EnvFile, LookupsDuringRebuildsSeeWholeEntries) {
+  TempDir dir;
+  std::vector<SiteEntry> lists[2];
+  for (int i = 0; i < 2; ++i) {
+    const auto folder = dir.path() / ("site" + std::to_string(i));
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / ".env") << "DB_CONNECTION=sqlite\nDB_DATABASE=/db/" << i << "\n";
+    lists[i] = {{"app", folder.string()}};
+  }
+  ConnectionRegistry registry;
+  registry.rebuild(lists[0]);
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  std::atomic<int> torn{0};
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        const auto config = registry.connection_by_key("app");
+        if (!config || (config->file != "/db/0" && config->file != "/db/1")) ++torn;
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(registry.rebuild(lists[i % 2]).size(), 1u);
+  done = true;
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(torn.load(), 0);
 }
 
 }  // namespace

@@ -111,10 +111,14 @@ TEST(ConnectionFailureTest, PeerOfAnotherUserIsRefused) {
     if (listener < 0) ::_exit(2);
     char one = 1;
     if (::write(ready[1], &one, 1) != 1) ::_exit(3);
-    const int conn = ::accept(listener, nullptr, nullptr);
-    char buf[256];
+    // The request, then the two liveness checks.
     ssize_t total = 0;
-    for (ssize_t n; (n = ::read(conn, buf, sizeof buf)) > 0;) total += n;
+    for (int i = 0; i < 3; ++i) {
+      const int conn = ::accept(listener, nullptr, nullptr);
+      char buf[256];
+      for (ssize_t n; (n = ::read(conn, buf, sizeof buf)) > 0;) total += n;
+      ::close(conn);
+    }
     ::_exit(total == 0 ? 0 : 4);  // nothing may have been sent
   }
   ::close(ready[1]);
@@ -123,6 +127,11 @@ TEST(ConnectionFailureTest, PeerOfAnotherUserIsRefused) {
   ::close(ready[0]);
   EXPECT_EQ(outcome(run_coroutine(ipc_request(path, cmd::Status{}))),
             "io: daemon socket is owned by another user (uid 65534)");
+  // The liveness check refuses it alike: it is not our daemon.
+  EXPECT_FALSE(run_coroutine(daemon_ping(path)));
+  const auto live = run_coroutine(daemon_liveness(path));
+  ASSERT_FALSE(live.has_value());
+  EXPECT_EQ(live.error().to_string(), "io: daemon socket is owned by another user (uid 65534)");
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));

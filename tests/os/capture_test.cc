@@ -91,6 +91,49 @@ TEST(CaptureOutputTest, KillsAChildThatOutlivesTheTimeOut) {
   EXPECT_TRUE(!state || *state == 'Z') << "helper still running in state " << *state;
 }
 
+// Waits a little for `pid` to be gone (or a zombie nobody has reaped yet).
+bool ends_soon(pid_t pid) {
+  std::optional<char> state = process_state(pid);
+  for (int i = 0; i < 200 && state && *state != 'Z'; ++i) {
+    std::this_thread::sleep_for(10ms);
+    state = process_state(pid);
+  }
+  return !state || *state == 'Z';
+}
+
+TEST(CaptureOutputTest, AHelperHoldingTheStreamsNeitherHoldsTheCallNorOutlivesIt) {
+  TempDir dir;
+  const std::string helper_pid_file = dir / "helper.pid";
+  // The child prints, leaves a helper with its streams open, and exits 0.
+  const auto result =
+      shell("echo Core; echo warn >&2; sleep 30 & echo $! > " + helper_pid_file, 3s);
+  ASSERT_TRUE(result.has_value()) << "timed out: " << result.error().timed_out;
+  EXPECT_EQ(result->out, "Core\n");
+  EXPECT_EQ(result->err, "warn\n");
+  ASSERT_TRUE(WIFEXITED(result->wait_status));
+  EXPECT_EQ(WEXITSTATUS(result->wait_status), 0);
+  const auto pid_text = testing::read_file(helper_pid_file);
+  ASSERT_TRUE(pid_text.has_value());
+  EXPECT_TRUE(ends_soon(static_cast<pid_t>(std::stol(*pid_text))));
+}
+
+TEST(CaptureOutputTest, AFloodIsStoppedAtTheLimit) {
+  const char* floods[] = {
+      "yes Core", "yes Core >&2", "yes Core & yes Core >&2; wait",
+      "head -c 2000000 /dev/zero; exit 0",  // over the limit, then done
+  };
+  for (const char* script : floods) {
+    const auto result = capture_output("/bin/sh", {"-c", script}, 10s, 1'000'000);
+    ASSERT_FALSE(result.has_value()) << script;
+    EXPECT_TRUE(result.error().too_much_output) << script;
+    EXPECT_FALSE(result.error().timed_out) << script;
+  }
+  const auto at_limit = capture_output(
+      "/bin/sh", {"-c", "head -c 600000 /dev/zero; head -c 400000 /dev/zero >&2"}, 10s, 1'000'000);
+  ASSERT_TRUE(at_limit.has_value());
+  EXPECT_EQ(at_limit->out.size() + at_limit->err.size(), 1'000'000u);
+}
+
 TEST(CaptureOutputTest, ReportsWhyAProgramCannotStart) {
   const auto missing = capture_output("/nonexistent/php", {"-m"});
   ASSERT_FALSE(missing.has_value());

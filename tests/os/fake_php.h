@@ -26,6 +26,8 @@ class FakePhp {
                      "if [ \"$1\" = -m ]; then\n"
                      "  [ -f \"$d/hang-m\" ] && exec sleep 30\n"
                      "  [ -f \"$d/flood\" ] && head -c 4000000 /dev/zero >&2\n"
+                     "  [ -f \"$d/flood-out\" ] && exec yes Core\n"
+                     "  [ -f \"$d/helper\" ] && sleep 30 &\n"
                      "  cat \"$d/modules\"; exit 0\n"
                      "fi\n"
                      "printf '%s' \"$2\" > \"$d/script\"\n"
@@ -36,7 +38,9 @@ class FakePhp {
   }
 
   std::string path() const { return dir_ + "/php"; }
-  // Sets a behaviour: "hang-m", "hang-r" or "flood".
+  // Sets a behaviour: "hang-m", "hang-r", "flood" (4 MB on standard error),
+  // "flood-out" (a listing without end) or "helper" (the listing leaves a
+  // process behind that holds its streams).
   void set(std::string_view behaviour) const {
     write_file(dir_ + "/" + std::string(behaviour), "");
   }

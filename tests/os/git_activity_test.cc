@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "os/file_read.h"
 #include "os/fixtures.h"
+#include "support/hostile_files.h"
 
 namespace pelto::os {
 namespace {
@@ -99,6 +101,30 @@ TEST(SiteActivityTest, GitDirOfFollowsTheGitdirFile) {
       {root / "c", root / "c/rel/dir"}, {root / "none", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(git_dir_of(c.site), c.git_dir) << c.site;
+}
+
+TEST(SiteActivityTest, HostileGitFilesAreRefusedAtOnce) {
+  TempDir root;
+  for (const auto& hostile : testing_support::kHostileFiles) {
+    const std::string site = root / hostile.name;
+    std::filesystem::create_directories(site);
+    hostile.make(site + "/.git", kMaxFileReadBytes);
+    testing_support::within_a_second(hostile.name, [&] {
+      EXPECT_EQ(git_dir_of(site), std::nullopt) << hostile.name;
+      EXPECT_TRUE(site_activity_job({site}).empty()) << hostile.name;
+    });
+  }
+}
+
+TEST(SiteActivityTest, APathHoldingANulHasNoTime) {
+  TempDir root;
+  touch(root / "a/.git/HEAD", 5);
+  write_file(root / "b/.git", "gitdir: " + (root / "a/.git") + std::string("\0junk", 5));
+  const std::string cut = root / "a" + std::string("\0/elsewhere", 11);
+  EXPECT_EQ(git_dir_of(cut), std::nullopt);
+  EXPECT_EQ(file_mtime_ms(root / "a/.git" + std::string("\0x", 2), "HEAD"), std::nullopt);
+  EXPECT_EQ(site_activity_job({cut, root / "b", root / "a"}),
+            (std::map<std::string, std::uint64_t>{{root / "a", 5000}}));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ T run(asio::awaitable<T> task) {
 
 // What the lifecycle did through its DaemonControl.
 struct Log {
-  int ping_up_from = INT_MAX;  // the n-th liveness test (from 1) and later succeed
+  int ping_up_from = INT_MAX;          // the n-th liveness test (from 1) and later succeed
+  std::optional<std::string> foreign;  // every liveness test finds this refusal
   int pings = 0;
   std::vector<std::string> pinged;
   std::vector<long> pauses;
@@ -49,8 +50,9 @@ struct Log {
   int cli_lookups = 0;
 };
 
-asio::awaitable<bool> scripted_ping(Log* log, std::string path) {
+asio::awaitable<std::expected<bool, std::string>> scripted_ping(Log* log, std::string path) {
   log->pinged.push_back(std::move(path));
+  if (log->foreign) co_return std::unexpected(*log->foreign);
   co_return ++log->pings >= log->ping_up_from;
 }
 asio::awaitable<void> recorded_pause(Log* log, std::chrono::milliseconds d) {
@@ -112,6 +114,15 @@ TEST(LifecycleTest, DaemonRunningTestsTheHomesSocket) {
   EXPECT_EQ(daemon_socket_path(""), "run/peltod.sock");
 }
 
+TEST(LifecycleTest, ASocketOfAnotherUserIsNotOurDaemonAndSaysSo) {
+  Log log;
+  log.foreign = "io: daemon socket is owned by another user (uid 65534)";
+  const auto control = scripted(log, "/srv/home", "/nonexistent.plist");
+  EXPECT_FALSE(run(daemon_running(control)));
+  EXPECT_EQ(run(start_daemon(control)), std::unexpected(*log.foreign));
+  EXPECT_EQ(log.cli_lookups, 0);  // nothing was started
+}
+
 TEST(LifecycleTest, ServiceAndRestartWaitsCountTheirTests) {
   TempDir dir;
   const std::string home = dir / "home";
@@ -169,7 +180,7 @@ bool socket_accepts(const std::string& path) {
   return ok;
 }
 
-asio::awaitable<bool> counted_ping(int* count, std::string path) {
+asio::awaitable<std::expected<bool, std::string>> counted_ping(int* count, std::string path) {
   ++*count;
   co_return socket_accepts(path);
 }

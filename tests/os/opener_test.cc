@@ -63,6 +63,16 @@ TEST_F(OpenerTest, RefusesOptionsAndNulBytes) {
   EXPECT_FALSE(std::filesystem::exists(record_));  // nothing was started
 }
 
+TEST_F(OpenerTest, TheOpenerReadsAndWritesNothingOfThePanels) {
+  testing::write_script(bin_ / std::string(kOpenerProgram),
+                        "#!/bin/sh\n"
+                        "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1)\n"
+                        "printf '%s\\n%s\\n' \"$in\" \"$out\" > '" +
+                            record_ + ".tmp'\nmv '" + record_ + ".tmp' '" + record_ + "'\n");
+  EXPECT_TRUE(open_url("https://example.test").has_value());
+  EXPECT_EQ(testing::wait_for_file(record_, 5s), "/dev/null\n/dev/null\n");
+}
+
 TEST_F(OpenerTest, ReportsAMissingOpener) {
   TempDir empty;
   ScopedEnv path("PATH", empty.path());

@@ -169,6 +169,9 @@ TEST(CheckExtensionsTest, SurvivesChildrenThatFailFloodOrHang) {
       {"probe run hangs", full_listing(), "0:0\n", "hang-r", "43 modules, nothing missing",
        "1 -m\n2 -r\n", 1s},
       {"listing hangs", full_listing(), "0:0\n", "hang-m", "could not read `php -m`", "1 -m\n", 1s},
+      {"listing without end", full_listing(), "", "flood-out", "could not read `php -m`", "1 -m\n"},
+      {"listing leaves a helper", full_listing(), "", "helper", "43 modules, nothing missing",
+       "1 -m\n2 -r\n"},
   };
   int n = 0;
   for (const auto& c : cases) {

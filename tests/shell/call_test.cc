@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "shell/bridge_scripts.h"
+#include "shell/messages.h"
+
 namespace pelto::shell {
 namespace {
 
@@ -40,6 +45,9 @@ TEST(PageCall, RefusesMessagesThatAreNoCall) {
       {"\"list_sites\"", "invalid call: the message is not an object"},
       {"{\"args\":{}}", "invalid call: `cmd` is missing or not a string"},
       {"{\"cmd\":7}", "invalid call: `cmd` is missing or not a string"},
+      {std::string_view("{\"cmd\":\"list_sites\"}\0{\"cmd\":\"stop_daemon\"}", 42),
+       "invalid call: the message holds a NUL byte"},
+      {std::string_view("{\"cmd\":\"list\0\"}", 15), "invalid call: the message holds a NUL byte"},
   };
   for (const auto& c : cases) {
     const auto call = parse_call(c.text);
@@ -75,6 +83,13 @@ TEST(Envelope, FailureCarriesThePlainTextThatThePageShows) {
     EXPECT_EQ(env, c.envelope);
     EXPECT_FALSE(nlohmann::json::parse(env)["ok"].get<bool>());
   }
+}
+
+// The relay refuses a call made while a frame exists with the same answer the
+// native side gives a refused sender.
+TEST(BridgeScripts, TheRelaysRefusalIsTheRefusedSendersEnvelope) {
+  EXPECT_NE(std::string_view(kRelayScript).find("'" + envelope_error(kRefusedSender) + "'"),
+            std::string_view::npos);
 }
 
 }  // namespace

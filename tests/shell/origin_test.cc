@@ -36,6 +36,7 @@ TEST(Origin, OnlyOurOwnOriginIsOurs) {
   for (const auto& c : cases) {
     EXPECT_EQ(is_own_origin(c.uri), c.own) << c.uri;
     EXPECT_EQ(navigation_allowed(c.uri), c.navigate) << c.uri;
+    EXPECT_EQ(main_frame_may_show(c.uri), c.own) << c.uri;  // about:blank for frames only
     EXPECT_EQ(sender_allowed(c.uri, true), c.own) << c.uri;
     EXPECT_FALSE(sender_allowed(c.uri, false)) << c.uri;
   }

@@ -160,6 +160,49 @@ def driven_window(driver, wrapper, status_file):
     check("call from a document of another origin refused",
           "refused" in got or got.get("ok") is False, got)
 
+    # A frame of our own origin reaches the bridge neither through the
+    # document's events nor through the page's own transport.
+    same = s.run("""
+      const f = document.createElement('iframe');
+      f.srcdoc = '<p>same origin</p>';
+      document.body.append(f);
+      return f;""")
+    time.sleep(0.5)
+    s.switch_to_frame(same)
+    got = s.run_async("""
+      const done = arguments[0];
+      const top = window.parent;
+      const seen = [];
+      top.document.addEventListener('pelto-bridge-reply', (e) => seen.push(e.detail));
+      top.document.dispatchEvent(new top.CustomEvent('pelto-bridge-call',
+        {detail: JSON.stringify({id: 1, text: JSON.stringify({cmd: 'echo', args: {via: 'event'}})})}));
+      top.webkit.messageHandlers.pelto.postMessage(JSON.stringify({cmd: 'echo', args: {via: 'api'}}))
+        .then((t) => JSON.parse(t), (e) => ({thrown: String(e)}))
+        .then((api) => setTimeout(() => done({api, seen}), 500));
+    """)
+    s.switch_to_parent()
+    check("same-origin frame gets nothing from the bridge",
+          isinstance(got, dict) and got.get("seen") == [] and got.get("api") ==
+          {"ok": False, "error": "calls are accepted only from the Pelto page"}, got)
+    s.run("document.querySelectorAll('iframe').forEach((f) => f.remove())")
+    got = s.run_async(INVOKE, "echo", {"after": "frames"})
+    check("calls answered again once the frames are gone",
+          got == {"resolved": True, "value": {"after": "frames"}}, got)
+
+    # A message is read whole: a NUL cuts nothing off, it is refused.
+    got = s.run_async(POST_RAW, '{"cmd":"echo","args":{"x":1}}\u0000{"cmd":"fail","args":{}}')
+    check("message holding a NUL refused",
+          got == {"ok": False, "error": "invalid call: the message holds a NUL byte"}, got)
+
+    # The main frame never leaves the page for an empty or inline document.
+    for target in ("about:blank", "about:srcdoc"):
+        s.run("window.pageKept = true; location.href = arguments[0]", target)
+        time.sleep(1.5)
+        s.wait_for("return document.body && document.body.dataset.ready === '1'")
+        check(f"main frame kept off {target}", s.url().startswith("pelto://localhost/"), s.url())
+        check(f"page still alive after {target}", s.run("return !!window.invoke"))
+        check(f"page back as it was after {target}", s.run("return window.pageKept === true"))
+
     # Storage that the next start must find.
     s.run("localStorage.setItem('pelto-theme', 'light')")
 

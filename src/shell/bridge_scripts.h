@@ -14,7 +14,10 @@
 // offer and then stops listening), before any frame exists that could listen
 // or offer one of its own. A same-origin frame could still call the page
 // side's function through its parent, so the relay refuses every call while
-// the document holds a frame; the page itself uses none.
+// the document holds a frame whose document it can reach. A frame of another
+// origin, or a sandboxed one such as the mail view's (an opaque origin, as
+// are the frames inside it), cannot reach the page's function and leaves the
+// bridge open.
 #pragma once
 
 namespace pelto::shell {
@@ -61,6 +64,16 @@ inline constexpr const char* kRelayScript = R"js((() => {
   if (window.top !== window || location.protocol !== 'pelto:' || location.host !== 'localhost') return;
   const handler = window.webkit.messageHandlers.pelto;
   const refused = '{"ok":false,"error":"calls are accepted only from the Pelto page"}';
+  const holdsSameOriginFrame = () => {
+    for (let i = 0; i < window.length; i++) {
+      try {
+        if (window[i].document) return true;
+      } catch {
+        // another origin: its document is out of reach, and so is ours from it
+      }
+    }
+    return false;
+  };
   const relay = (channel) => (event) => {
     let call;
     try {
@@ -70,7 +83,7 @@ inline constexpr const char* kRelayScript = R"js((() => {
     }
     const answer = (text) =>
       channel.dispatchEvent(new CustomEvent('pelto-bridge-reply', {detail: JSON.stringify({id: call.id, text})}));
-    if (window.length !== 0) {
+    if (holdsSameOriginFrame()) {
       answer(refused);
       return;
     }

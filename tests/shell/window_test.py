@@ -188,6 +188,18 @@ def driven_window(driver, wrapper, status_file):
     got = s.run_async(INVOKE, "echo", {"after": "frames"})
     check("calls answered again once the frames are gone",
           got == {"resolved": True, "value": {"after": "frames"}}, got)
+    # A sandboxed inline frame, as the mail view shows a message in, is of no
+    # origin the page's function can be reached from: the page's calls go on.
+    s.run("""
+      const f = document.createElement('iframe');
+      f.setAttribute('sandbox', '');
+      f.srcdoc = '<p>a message</p><iframe srcdoc="<p>inner</p>"></iframe>';
+      document.body.append(f);""")
+    time.sleep(0.5)
+    got = s.run_async(INVOKE, "echo", {"beside": "sandboxed frame"})
+    check("calls answered beside a sandboxed frame",
+          got == {"resolved": True, "value": {"beside": "sandboxed frame"}}, got)
+    s.run("document.querySelectorAll('iframe').forEach((f) => f.remove())")
 
     # A message is read whole: a NUL cuts nothing off, it is refused.
     got = s.run_async(POST_RAW, '{"cmd":"echo","args":{"x":1}}\u0000{"cmd":"fail","args":{}}')

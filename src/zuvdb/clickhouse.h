@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,39 @@ struct TabSeparated {
   bool truncated = false;
 };
 TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows);
+
+// Reads such a reply piece by piece as it arrives, keeping at most
+// `max_rows` rows: once the line after the cap has arrived, nothing more is
+// needed. The latest line is held back until the next one begins, since a
+// failure after rows comes as the server's exception on the last line.
+class TabSeparatedReader {
+ public:
+  explicit TabSeparatedReader(std::uint64_t max_rows);
+  // Takes the next piece; false once nothing more is needed.
+  bool read(std::string_view piece);
+  // The reply ended: its last line is taken.
+  void finish();
+  // The server's exception line (terminator included), read where a line
+  // after the rows would be.
+  const std::optional<std::string>& exception() const { return exception_; }
+  TabSeparated table() && { return std::move(table_); }
+
+ private:
+  static std::string_view line_text(std::string_view line);
+  void take_line(std::string raw);
+  void commit(std::string_view raw);
+
+  std::uint64_t max_rows_;
+  TabSeparated table_;
+  std::string partial_;              // a line not yet ended
+  std::optional<std::string> held_;  // the latest whole line, as received
+  std::optional<std::string> exception_;
+  bool header_read_ = false;
+  bool done_ = false;
+};
+
+// "Code: {n}, e.displayText() = …" or "Code: {n}. DB::Exception: …".
+bool is_exception_line(std::string_view line);
 
 std::expected<std::vector<std::string>, std::string> clickhouse_list_tables(
     const ClickHouseEndpoint& endpoint);

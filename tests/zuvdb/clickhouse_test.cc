@@ -112,6 +112,9 @@ TEST_F(ClickHouseQuery, StatementShapes) {
        {{"a\tb", kNull, "\\N", "", "l\nf", "é✓"}},
        true,
        false},
+      // Control characters the server writes as escapes come back as themselves.
+      {"SELECT 'bs\\bff\\f' AS e, 'nul\\0cr\\r' AS n", 10, {"e", "n"},
+       {{"bs\bff\f", std::string("nul\0cr\r", 7)}}, true, false},
       {"  show tables", 500, {"name"}, {{"t"}}, true, false},
       {"CREATE TABLE u (x UInt8) ENGINE = Memory", 500, {}, {}, false, false},
   };
@@ -142,17 +145,57 @@ TEST_F(ClickHouseQuery, ServerErrorsInItsOwnWords) {
       {"SELECT 1;", "Code: 62, e.displayText() = DB::Exception: Syntax error (Multi-statements"},
       {"DROP TABLE missing",
        "Code: 60, e.displayText() = DB::Exception: Table " + database_ + ".missing doesn't exist"},
-      // Rows already sent with status 200, then the failure.
+      // Rows already sent with status 200, then the failure, within the cap.
       {"SELECT number, throwIf(number = 300000) FROM system.numbers",
        "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
        "zero"},
   };
   for (const auto& k : cases) {
-    auto r = run_query(c, k.sql, 500);
+    auto r = run_query(c, k.sql, 1'000'000);
     ASSERT_FALSE(r) << k.sql;
     EXPECT_TRUE(r.error().starts_with(k.prefix)) << k.sql << ": " << r.error();
     EXPECT_TRUE(r.error().ends_with("e.what() = DB::Exception\n")) << k.sql << ": " << r.error();
   }
+}
+
+// A result far over the reply limit answers its first rows, as every other
+// engine does; a failure that comes only after them is not waited for.
+TEST_F(ClickHouseQuery, LargeResultsAnswerTheirFirstRows) {
+  run("CREATE TABLE big (id UInt64, s String) ENGINE = MergeTree ORDER BY id");
+  run("INSERT INTO big SELECT number, concat('row ', toString(number)) FROM system.numbers "
+      "LIMIT 3000000");
+  const Connection c = open();
+  for (const std::string sql :
+       {"SELECT * FROM big ORDER BY id", "SELECT number AS id, concat('row ', toString(number)) "
+                                         "AS s FROM system.numbers",
+        "SELECT number AS id, toString(throwIf(number = 300000)) AS s FROM system.numbers"}) {
+    auto r = run_query(c, sql, 500);
+    ASSERT_TRUE(r) << sql << ": " << r.error();
+    EXPECT_EQ(r->columns, (Names{"id", "s"})) << sql;
+    ASSERT_EQ(r->rows.size(), 500u) << sql;
+    EXPECT_EQ(r->rows[499].at(0), "499") << sql;
+    EXPECT_TRUE(r->truncated) << sql;
+  }
+  // The connection serves the next statement as usual.
+  EXPECT_EQ(run_query(c, "SELECT count() FROM big", 10)->rows, (Rows{{"3000000"}}));
+}
+
+// A value holding control characters is shown as its own bytes, and written
+// back unchanged it stays the same bytes.
+TEST_F(ClickHouseQuery, ControlCharactersRoundTrip) {
+  run("CREATE TABLE t (k UInt8, v String) ENGINE = MergeTree ORDER BY k");
+  run("INSERT INTO t VALUES (1, 'bs\\x08ff\\x0c\\ttab\\nlf\\rcr\\0nul\\\\bs\\'q')");
+  const Connection c = open();
+  auto shown = run_query(c, "SELECT v FROM t WHERE k = 1", 500);
+  ASSERT_TRUE(shown) << shown.error();
+  const std::string value("bs\x08" "ff\x0c" "\ttab\nlf\rcr" "\0" "nul\\bs'q", 25);
+  ASSERT_EQ(shown->rows, (Rows{{value}}));
+  ASSERT_EQ(insert_row(c, "clickhouse", "t", {{"v", *shown->rows[0][0]}}),
+            0u);
+  EXPECT_EQ(run("SELECT count() FROM t WHERE v = (SELECT v FROM t WHERE k = 1)").rows,
+            (Rows{{"2"}}));
+  EXPECT_EQ(run("SELECT hex(v) FROM t WHERE k = 0").rows,
+            run("SELECT hex(v) FROM t WHERE k = 1").rows);
 }
 
 class ClickHouseCatalog : public ClickHouseTest {};

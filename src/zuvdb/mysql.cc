@@ -347,6 +347,10 @@ bool mysql_uses_socket(const MysqlHandle& handle) {
   return handle.session().over_socket();
 }
 
+bool mysql_backslash_escapes(const MysqlHandle& handle) {
+  return (handle.session().get()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+}
+
 std::expected<QueryResult, std::string> mysql_run(const MysqlHandle& handle, std::string_view sql,
                                                   std::uint64_t max_rows, bool read_only,
                                                   std::chrono::steady_clock::time_point start) {

@@ -24,6 +24,10 @@ std::expected<MysqlHandle, std::string> mysql_connect(const ConnectionConfig& co
 // True when the connection was moved to the server's Unix socket.
 bool mysql_uses_socket(const MysqlHandle& handle);
 
+// True unless the session's sql_mode holds NO_BACKSLASH_ESCAPES, as the
+// server reported it in its latest reply.
+bool mysql_backslash_escapes(const MysqlHandle& handle);
+
 std::expected<QueryResult, std::string> mysql_run(const MysqlHandle& handle, std::string_view sql,
                                                   std::uint64_t max_rows, bool read_only,
                                                   std::chrono::steady_clock::time_point start);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <random>
 
 #include "zuvdb/errors.h"
@@ -206,10 +207,17 @@ std::string connect_failure(PGconn* conn, bool reached, bool password_given) {
   return std::string(errors::kPgDbError);
 }
 
-// The phrase for a failed exchange.
+std::string error_field(const PGresult* result, int field) {
+  const char* text = libpq().PQresultErrorField(result, field);
+  return text == nullptr ? std::string() : repair_utf8(text);
+}
+
+// The text for a failed exchange: the server's own words for an error it
+// reported, else the phrase for the kind of failure.
 std::string query_failure(PGconn* conn, const PGresult* result) {
   if (result != nullptr && libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE) != nullptr) {
-    return std::string(errors::kPgDbError);
+    return errors::pg_server_error(error_field(result, PG_DIAG_MESSAGE_PRIMARY),
+                                   error_field(result, PG_DIAG_MESSAGE_DETAIL));
   }
   const std::string_view message = libpq().PQerrorMessage(conn);
   if (contains(message, "server closed the connection unexpectedly")) {
@@ -248,10 +256,47 @@ void abandon_copy(PGconn* conn, ExecStatusType status) {
   }
 }
 
+// Variables libpq reads with no setting that could be given in their place:
+// a service (and where its file is) fills in settings, and the rest go to
+// the server as the session's own settings.
+constexpr std::array<const char*, 6> kUnsettableVariables = {
+    "PGSERVICE", "PGSERVICEFILE", "PGSYSCONFDIR", "PGDATESTYLE", "PGTZ", "PGGEQO"};
+
+// The variables libpq falls back to for a connection setting, as it lists
+// them itself.
+std::vector<std::string> setting_variables() {
+  std::vector<std::string> names;
+  PQconninfoOption* options = libpq().PQconndefaults();
+  if (options == nullptr) return names;
+  for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+    if (o->envvar != nullptr) names.emplace_back(o->envvar);
+  }
+  libpq().PQconninfoFree(options);
+  return names;
+}
+
+// No environment variable may change where a connection goes or how its
+// values are rendered. Every setting is given explicitly as well, but libpq
+// reads some variables whatever it is given, and an empty setting counts as
+// none (the variable then stands in for it): libpq's variables are taken out
+// of the process environment before each connection.
+void clear_libpq_environment() {
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  for (const char* name : kUnsettableVariables) {
+    if (std::getenv(name) != nullptr) ::unsetenv(name);
+  }
+  static const std::vector<std::string> settings = setting_variables();
+  for (const auto& name : settings) {
+    if (std::getenv(name.c_str()) != nullptr) ::unsetenv(name.c_str());
+  }
+}
+
 }  // namespace
 
 std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConfig& config) {
   if (const auto& api = client_library::load<LibpqApi>(); !api) return Error(api.error());
+  clear_libpq_environment();
   const std::string host = config.host.empty() ? "127.0.0.1" : config.host;
   auto target = target_of(host);
   if (!target) return Error(target.error());

@@ -44,40 +44,65 @@ std::string clickhouse_quoted(std::string_view name) {
   return out;
 }
 
-std::string quote_ident(std::string_view engine, std::string_view name) {
-  if (is_postgres(engine)) return double_quoted(name);
-  // ClickHouse reads a backslash in a quoted name as an escape.
-  if (engine == "clickhouse" || engine == "ch") return clickhouse_quoted(name);
+SqlDialect dialect_of(std::string_view engine) {
+  SqlDialect d;
+  if (is_postgres(engine)) d.names = SqlDialect::Names::DoubleQuotes;
+  if (engine == "clickhouse" || engine == "ch") d.names = SqlDialect::Names::ClickHouse;
+  d.backslash_escapes = escapes_backslash(engine);
+  return d;
+}
+
+std::string quote_ident(const SqlDialect& dialect, std::string_view name) {
+  switch (dialect.names) {
+    case SqlDialect::Names::DoubleQuotes:
+      return double_quoted(name);
+    case SqlDialect::Names::ClickHouse:
+      // ClickHouse reads a backslash in a quoted name as an escape.
+      return clickhouse_quoted(name);
+    case SqlDialect::Names::Backticks:
+      break;
+  }
   return backtick_quoted(name);
 }
 
-std::string quote_literal(std::string_view engine, const std::optional<std::string>& value) {
+std::string quote_literal(const SqlDialect& dialect, const std::optional<std::string>& value) {
   if (!value) return "NULL";
-  const bool double_backslash = escapes_backslash(engine);
   std::string out;
   out.reserve(value->size() + 2);
   out.push_back('\'');
   for (char c : *value) {
     out.push_back(c);
-    if (c == '\'' || (c == '\\' && double_backslash)) out.push_back(c);
+    if (c == '\'' || (c == '\\' && dialect.backslash_escapes)) out.push_back(c);
   }
   out.push_back('\'');
   return out;
 }
 
-std::string where_clause(std::string_view engine, const PairList& pairs) {
+std::string where_clause(const SqlDialect& dialect, const PairList& pairs) {
   std::string out;
   for (const auto& [column, value] : pairs) {
     if (!out.empty()) out += " AND ";
-    out += quote_ident(engine, column);
+    out += quote_ident(dialect, column);
     if (value) {
       out += " = ";
-      out += quote_literal(engine, value);
+      out += quote_literal(dialect, value);
     } else {
       out += " IS NULL";
     }
   }
   return out;
+}
+
+std::string quote_ident(std::string_view engine, std::string_view name) {
+  return quote_ident(dialect_of(engine), name);
+}
+
+std::string quote_literal(std::string_view engine, const std::optional<std::string>& value) {
+  return quote_literal(dialect_of(engine), value);
+}
+
+std::string where_clause(std::string_view engine, const PairList& pairs) {
+  return where_clause(dialect_of(engine), pairs);
 }
 
 }  // namespace pelto::zuvdb

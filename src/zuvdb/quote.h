@@ -15,8 +15,24 @@ namespace pelto::zuvdb {
 using Pair = std::pair<std::string, std::optional<std::string>>;
 using PairList = std::vector<Pair>;
 
-// "pgsql", "postgres", "postgresql": double quotes; "clickhouse", "ch": ClickHouse's
-// backtick form; every other engine name: backticks.
+// How the statements built for one session write names and values.
+struct SqlDialect {
+  enum class Names { Backticks, DoubleQuotes, ClickHouse } names = Names::Backticks;
+  bool backslash_escapes = false;  // a backslash in a literal escapes the next character
+  bool operator==(const SqlDialect&) const = default;
+};
+
+// The dialect an engine name stands for: "pgsql", "postgres", "postgresql":
+// double quotes; "clickhouse", "ch": ClickHouse's backtick form; every other
+// engine name: backticks. Backslashes escape for "mysql", "mariadb",
+// "clickhouse" and "ch".
+SqlDialect dialect_of(std::string_view engine);
+
+std::string quote_ident(const SqlDialect& dialect, std::string_view name);
+std::string quote_literal(const SqlDialect& dialect, const std::optional<std::string>& value);
+std::string where_clause(const SqlDialect& dialect, const PairList& pairs);
+
+// The same, for the dialect of an engine name.
 std::string quote_ident(std::string_view engine, std::string_view name);
 
 // NULL for no value; else a single-quoted literal with quotes doubled, and

@@ -197,6 +197,49 @@ std::expected<QueryResult, std::string> sqlite_run(const std::string& file, std:
   return execute(db->get(), std::move(*stmt), start);
 }
 
+std::expected<std::uint64_t, std::string> sqlite_write_by_key(const std::string& file,
+                                                              std::string_view count_sql,
+                                                              std::string_view write_sql) {
+  auto db = open_sqlite_file(file);
+  if (!db) return std::unexpected(db.error());
+  sqlite3* d = db->get();
+  // The write lock from the start: the count stays true until the commit.
+  if (sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return std::unexpected(message_of(d));
+  }
+  const auto abandon = [d](std::string error) -> std::expected<std::uint64_t, std::string> {
+    if (sqlite3_get_autocommit(d) == 0) sqlite3_exec(d, "ROLLBACK", nullptr, nullptr, nullptr);
+    return std::unexpected(std::move(error));
+  };
+  std::int64_t matched = 0;
+  {
+    auto count = prepare(d, count_sql);
+    if (!count) return abandon(count.error());
+    if (!*count) return abandon(message_of(d));
+    const int rc = sqlite3_step(count->get());
+    if (rc != SQLITE_ROW) return abandon(message_of(d));
+    matched = sqlite3_column_int64(count->get(), 0);
+  }
+  if (matched > 1) return abandon(errors::key_matches_rows(static_cast<std::uint64_t>(matched)));
+  std::uint64_t changes = 0;
+  {
+    auto stmt = prepare(d, write_sql);
+    if (!stmt) return abandon(stmt.error());
+    if (*stmt) {
+      const int needed = sqlite3_bind_parameter_count(stmt->get());
+      if (needed != 0) return abandon(errors::wrong_parameter_count(0, needed));
+    }
+    auto done = execute(d, std::move(*stmt), std::chrono::steady_clock::now());
+    if (!done) return abandon(done.error());
+    changes = done->rows_affected.value_or(0);
+  }
+  if (changes > 1) return abandon(errors::key_matches_rows(changes));
+  if (sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return abandon(message_of(d));
+  }
+  return changes;
+}
+
 std::expected<std::vector<std::string>, std::string> sqlite_list_tables(const std::string& file) {
   auto db = open_sqlite_file(file);
   if (!db) return std::unexpected(db.error());

@@ -36,6 +36,13 @@ std::expected<QueryResult, std::string> sqlite_run(const std::string& file, std:
                                                    std::uint64_t max_rows, bool read_only,
                                                    std::chrono::steady_clock::time_point start);
 
+// One write by key in one transaction: `count_sql` counts the rows the key
+// matches; when that is more than one nothing is written. Returns the rows
+// the write changed.
+std::expected<std::uint64_t, std::string> sqlite_write_by_key(const std::string& file,
+                                                              std::string_view count_sql,
+                                                              std::string_view write_sql);
+
 std::expected<std::vector<std::string>, std::string> sqlite_list_tables(const std::string& file);
 std::expected<std::vector<ForeignKey>, std::string> sqlite_list_foreign_keys(
     const std::string& file);

@@ -2,6 +2,10 @@
 
 // Row writes: one statement from a fixed template, every name through
 // quote_ident and every value through quote_literal, run with a row cap of 0.
+// Values are quoted for the session: on MySQL for the sql_mode it is in.
+// An update or delete changes the one row its key matches: a key that
+// matches more than one row changes nothing and fails with the count, the
+// count and the write being one transaction.
 
 #include <cstdint>
 #include <expected>

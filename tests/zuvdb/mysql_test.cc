@@ -275,6 +275,65 @@ TEST_F(MysqlWrites, HostileNamesAndValuesRoundTrip) {
   EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
 }
 
+// A session whose sql_mode holds NO_BACKSLASH_ESCAPES reads a backslash in a
+// literal as itself: values are quoted for the mode the session is in.
+TEST_F(MysqlWrites, BackslashesFollowTheSessionsMode) {
+  run("CREATE TABLE keep(x INT)");
+  run("CREATE TABLE t(k VARCHAR(40) PRIMARY KEY, v VARCHAR(40))");
+  const std::vector<std::string> values = {"back\\slash", "\\", "\\'", "it's", "\\'; DROP TABLE keep; --"};
+  for (const std::string mode : {"NO_BACKSLASH_ESCAPES", ""}) {
+    SCOPED_TRACE(mode);
+    run("DELETE FROM t");
+    const Connection c = open();
+    ASSERT_TRUE(run_query(c, "SET SESSION sql_mode = '" + mode + "'", 0));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_EQ(insert_row(c, "mysql", "t", {{"k", values[i]}, {"v", std::nullopt}}), 1u) << i;
+      EXPECT_EQ(update_cell(c, "mysql", "t", "v", values[i], {{"k", values[i]}}), 1u) << i;
+    }
+    auto read = run_query(c, "SELECT k, v FROM t", 100);
+    ASSERT_TRUE(read) << read.error();
+    std::sort(read->rows.begin(), read->rows.end());
+    std::vector<std::string> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    Rows expected;
+    for (const auto& v : sorted) expected.push_back({v, v});
+    EXPECT_EQ(read->rows, expected);
+    EXPECT_EQ(delete_row(c, "mysql", "t", {{"k", values[0]}}), 1u);
+  }
+  EXPECT_EQ(run("SELECT COUNT(*) FROM keep").rows, (Rows{{"0"}}));
+}
+
+// A key that matches several rows (a table without a primary key, or a
+// column the page took for one) changes none of them.
+TEST_F(MysqlWrites, KeyMatchingSeveralRowsChangesNothing) {
+  for (const std::string engine : {"InnoDB", "MyISAM"}) {
+    SCOPED_TRACE(engine);
+    run("DROP TABLE IF EXISTS m");
+    run("CREATE TABLE m(a INT, v TEXT) ENGINE = " + engine);
+    run("INSERT INTO m VALUES (1, 'x'), (1, 'x'), (2, 'y'), (NULL, 'n'), (NULL, 'n')");
+    const Connection c = open();
+    struct Case {
+      std::string what;
+      std::expected<std::uint64_t, std::string> result;
+      std::expected<std::uint64_t, std::string> expected;
+    };
+    const Case cases[] = {
+        {"update two", update_cell(c, "mysql", "m", "v", "z", {{"a", "1"}}),
+         std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+        {"update two to the same value", update_cell(c, "mysql", "m", "v", "x", {{"a", "1"}}),
+         std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+        {"delete two NULL keys", delete_row(c, "mysql", "m", {{"a", std::nullopt}}),
+         std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+        {"update one", update_cell(c, "mysql", "m", "v", "Y", {{"a", "2"}}), 1u},
+        {"update none", update_cell(c, "mysql", "m", "v", "Y", {{"a", "9"}}), 0u},
+        {"delete one", delete_row(c, "mysql", "m", {{"a", "2"}, {"v", "Y"}}), 1u},
+    };
+    for (const auto& k : cases) EXPECT_EQ(k.result, k.expected) << k.what;
+    EXPECT_EQ(run("SELECT a, v FROM m ORDER BY a, v").rows,
+              (Rows{{std::nullopt, "n"}, {std::nullopt, "n"}, {"1", "x"}, {"1", "x"}}));
+  }
+}
+
 TEST_F(MysqlWrites, ByCompositeKey) {
   run("CREATE TABLE m(a INT, b VARCHAR(5), v TEXT, PRIMARY KEY(a, b))");
   run("INSERT INTO m VALUES (1, 'x', 'one'), (1, 'y', 'two'), (2, 'x', 'three')");

@@ -207,6 +207,32 @@ TEST_F(SqliteCatalog, WritesByCompositeKey) {
   EXPECT_EQ(rows, (std::vector<R>{{"1", "y", "TWO"}, {"2", "x", "z"}, {"3", "q", std::nullopt}}));
 }
 
+// SQLite lets a primary key that is not an INTEGER PRIMARY KEY hold NULL in
+// several rows: a key that matches more than one row changes none of them.
+TEST_F(SqliteCatalog, KeyMatchingSeveralRowsChangesNothing) {
+  const Connection c = open(
+      "CREATE TABLE t(code TEXT PRIMARY KEY, v TEXT);"
+      "INSERT INTO t VALUES (NULL, 'a'), (NULL, 'b'), ('x', 'c');");
+  struct Case {
+    std::string what;
+    std::expected<std::uint64_t, std::string> result;
+    std::expected<std::uint64_t, std::string> expected;
+  };
+  const Case cases[] = {
+      {"update", update_cell(c, "sqlite", "t", "v", "z", {{"code", std::nullopt}}),
+       std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+      {"delete", delete_row(c, "sqlite", "t", {{"code", std::nullopt}}),
+       std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+      {"update one", update_cell(c, "sqlite", "t", "v", "C", {{"code", "x"}}), 1u},
+      {"missing table", update_cell(c, "sqlite", "nope", "v", "C", {{"code", "x"}}),
+       std::unexpected("no such table: nope")},
+  };
+  for (const auto& k : cases) EXPECT_EQ(k.result, k.expected) << k.what;
+  using R = std::vector<std::optional<std::string>>;
+  EXPECT_EQ(sqlite_rows(file_, "SELECT code, v FROM t ORDER BY rowid"),
+            (std::vector<R>{{std::nullopt, "a"}, {std::nullopt, "b"}, {"x", "C"}}));
+}
+
 TEST(WriteStatements, Templates) {
   EXPECT_EQ(update_statement("mysql", "users", "name", "Ann", {{"id", "5"}}),
             "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'");

@@ -231,7 +231,13 @@ std::expected<ClickHouseEndpoint, std::string> clickhouse_connect(const Connecti
   return endpoint;
 }
 
-std::expected<std::vector<std::string>, std::string> clickhouse_list_tables(
+std::expected<QueryResult, std::string> run_statement(const ClickHouseEndpoint& endpoint,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool, std::chrono::steady_clock::time_point) {
+  return clickhouse_query(endpoint, sql, max_rows);  // decides and times itself
+}
+
+std::expected<std::vector<std::string>, std::string> list_tables(
     const ClickHouseEndpoint& endpoint) {
   auto result = clickhouse_query(endpoint, "SHOW TABLES", kCatalogCap);
   if (!result) return Error(std::move(result.error()));
@@ -242,7 +248,11 @@ std::expected<std::vector<std::string>, std::string> clickhouse_list_tables(
   return names;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> clickhouse_list_columns(
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const ClickHouseEndpoint&) {
+  return {};
+}
+
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(
     const ClickHouseEndpoint& endpoint, std::string_view table) {
   auto result =
       clickhouse_query(endpoint, "DESCRIBE TABLE " + clickhouse_quoted(table), kCatalogCap);
@@ -258,12 +268,28 @@ std::expected<std::vector<ColumnInfo>, std::string> clickhouse_list_columns(
   return columns;
 }
 
-std::expected<std::string, std::string> clickhouse_table_definition(
-    const ClickHouseEndpoint& endpoint, std::string_view table) {
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const ClickHouseEndpoint&,
+                                                                std::string_view) {
+  return {};
+}
+
+std::expected<std::string, std::string> table_definition(const ClickHouseEndpoint& endpoint,
+                                                         std::string_view table) {
   auto result = clickhouse_query(endpoint, "SHOW CREATE TABLE " + clickhouse_quoted(table), 1);
   if (!result) return Error(std::move(result.error()));
   if (result->rows.empty()) return std::string();
   return field_or_empty(result->rows.front(), 0);
+}
+
+SqlDialect dialect_of(const ClickHouseEndpoint&) {
+  return dialect_of(Engine::ClickHouse);
+}
+
+std::expected<std::uint64_t, std::string> write_by_key(const ClickHouseEndpoint& endpoint,
+                                                       std::string_view, std::string_view write_sql) {
+  auto result = clickhouse_query(endpoint, write_sql, 0);
+  if (!result) return Error(std::move(result.error()));
+  return result->rows_affected.value_or(0);
 }
 
 }  // namespace pelto::zuvdb

@@ -3,6 +3,7 @@
 // The ClickHouse engine: one HTTP POST per statement. Reads are asked for as
 // TabSeparatedWithNames and parsed into names and rows of text or NULL.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "zuvdb/config.h"
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
+#include "zuvdb/quote.h"
 
 namespace pelto::zuvdb {
 
@@ -75,11 +77,27 @@ class TabSeparatedReader {
 // "Code: {n}, e.displayText() = …" or "Code: {n}. DB::Exception: …".
 bool is_exception_line(std::string_view line);
 
-std::expected<std::vector<std::string>, std::string> clickhouse_list_tables(
+// The engine's operations (engines.h). ClickHouse has no foreign keys and
+// no indexes to list: both lists are empty, whatever the table, and nothing
+// is asked of the server. It has no transactions either: a write by key is
+// sent as it is, for the server to answer (it takes no UPDATE or DELETE).
+std::expected<QueryResult, std::string> run_statement(const ClickHouseEndpoint& endpoint,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool read_only,
+                                                      std::chrono::steady_clock::time_point start);
+std::expected<std::vector<std::string>, std::string> list_tables(
     const ClickHouseEndpoint& endpoint);
-std::expected<std::vector<ColumnInfo>, std::string> clickhouse_list_columns(
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
+    const ClickHouseEndpoint& endpoint);
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(
     const ClickHouseEndpoint& endpoint, std::string_view table);
-std::expected<std::string, std::string> clickhouse_table_definition(
-    const ClickHouseEndpoint& endpoint, std::string_view table);
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const ClickHouseEndpoint& endpoint,
+                                                                std::string_view table);
+std::expected<std::string, std::string> table_definition(const ClickHouseEndpoint& endpoint,
+                                                         std::string_view table);
+SqlDialect dialect_of(const ClickHouseEndpoint& endpoint);
+std::expected<std::uint64_t, std::string> write_by_key(const ClickHouseEndpoint& endpoint,
+                                                       std::string_view count_sql,
+                                                       std::string_view write_sql);
 
 }  // namespace pelto::zuvdb

@@ -14,6 +14,7 @@
 
 #include "zuvdb/errors.h"
 #include "zuvdb/libpq_api.h"
+#include "zuvdb/session_write.h"
 #include "zuvdb/text.h"
 
 namespace pelto::zuvdb {
@@ -441,10 +442,10 @@ std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::stri
   return out;
 }
 
-std::expected<QueryResult, std::string> postgres_run(const PostgresHandle& handle,
-                                                     std::string_view sql, std::uint64_t max_rows,
-                                                     bool read_only,
-                                                     std::chrono::steady_clock::time_point start) {
+std::expected<QueryResult, std::string> run_statement(const PostgresHandle& handle,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool read_only,
+                                                      std::chrono::steady_clock::time_point start) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
@@ -462,6 +463,16 @@ std::expected<QueryResult, std::string> postgres_run(const PostgresHandle& handl
   }
   result.elapsed_ms = elapsed_ms_since(start);
   return result;
+}
+
+SqlDialect dialect_of(const PostgresHandle&) {
+  return dialect_of(Engine::Postgres);
+}
+
+std::expected<std::uint64_t, std::string> write_by_key(const PostgresHandle& handle,
+                                                       std::string_view count_sql,
+                                                       std::string_view write_sql) {
+  return write_in_transaction(handle, count_sql, write_sql);
 }
 
 }  // namespace pelto::zuvdb

@@ -93,8 +93,7 @@ std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock&
 
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> postgres_list_tables(
-    const PostgresHandle& handle) {
+std::expected<std::vector<std::string>, std::string> list_tables(const PostgresHandle& handle) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
@@ -111,8 +110,7 @@ std::expected<std::vector<std::string>, std::string> postgres_list_tables(
   return names;
 }
 
-std::expected<std::vector<ForeignKey>, std::string> postgres_list_foreign_keys(
-    const PostgresHandle& handle) {
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const PostgresHandle& handle) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
@@ -135,14 +133,14 @@ std::expected<std::vector<ForeignKey>, std::string> postgres_list_foreign_keys(
   return keys;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> postgres_list_columns(
-    const PostgresHandle& handle, std::string_view table) {
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const PostgresHandle& handle,
+                                                                 std::string_view table) {
   const PgLock lock(handle);
   return columns_locked(lock, table);
 }
 
-std::expected<std::vector<IndexInfo>, std::string> postgres_list_indexes(
-    const PostgresHandle& handle, std::string_view table) {
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const PostgresHandle& handle,
+                                                                std::string_view table) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
@@ -174,18 +172,18 @@ std::expected<std::vector<IndexInfo>, std::string> postgres_list_indexes(
   return indexes;
 }
 
-std::expected<std::string, std::string> postgres_table_definition(const PostgresHandle& handle,
-                                                                  std::string_view table) {
-  auto columns = postgres_list_columns(handle, table);
+std::expected<std::string, std::string> table_definition(const PostgresHandle& handle,
+                                                         std::string_view table) {
+  auto columns = list_columns(handle, table);
   if (!columns) return Error(std::move(columns.error()));
   std::string lines;
   for (const auto& c : *columns) {
     if (!lines.empty()) lines += ",\n";
-    lines += "    " + quote_ident("postgres", c.name) + " " + c.data_type;
+    lines += "    " + quote_ident(Engine::Postgres, c.name) + " " + c.data_type;
     if (!c.nullable) lines += " NOT NULL";
     if (c.key == "PRI") lines += " PRIMARY KEY";
   }
-  return "CREATE TABLE " + quote_ident("postgres", table) + " (\n" + lines + "\n);";
+  return "CREATE TABLE " + quote_ident(Engine::Postgres, table) + " (\n" + lines + "\n);";
 }
 
 }  // namespace pelto::zuvdb

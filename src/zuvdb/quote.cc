@@ -3,14 +3,6 @@
 namespace pelto::zuvdb {
 namespace {
 
-bool is_postgres(std::string_view engine) {
-  return engine == "pgsql" || engine == "postgres" || engine == "postgresql";
-}
-
-bool escapes_backslash(std::string_view engine) {
-  return engine == "mysql" || engine == "mariadb" || engine == "clickhouse" || engine == "ch";
-}
-
 std::string wrapped(std::string_view text, char quote) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -44,12 +36,18 @@ std::string clickhouse_quoted(std::string_view name) {
   return out;
 }
 
-SqlDialect dialect_of(std::string_view engine) {
-  SqlDialect d;
-  if (is_postgres(engine)) d.names = SqlDialect::Names::DoubleQuotes;
-  if (engine == "clickhouse" || engine == "ch") d.names = SqlDialect::Names::ClickHouse;
-  d.backslash_escapes = escapes_backslash(engine);
-  return d;
+SqlDialect dialect_of(Engine engine) {
+  switch (engine) {
+    case Engine::Mysql:
+      return {SqlDialect::Names::Backticks, true};
+    case Engine::Sqlite:
+      return {SqlDialect::Names::Backticks, false};
+    case Engine::Postgres:
+      return {SqlDialect::Names::DoubleQuotes, false};
+    case Engine::ClickHouse:
+      return {SqlDialect::Names::ClickHouse, true};
+  }
+  return {};
 }
 
 std::string quote_ident(const SqlDialect& dialect, std::string_view name) {
@@ -93,15 +91,15 @@ std::string where_clause(const SqlDialect& dialect, const PairList& pairs) {
   return out;
 }
 
-std::string quote_ident(std::string_view engine, std::string_view name) {
+std::string quote_ident(Engine engine, std::string_view name) {
   return quote_ident(dialect_of(engine), name);
 }
 
-std::string quote_literal(std::string_view engine, const std::optional<std::string>& value) {
+std::string quote_literal(Engine engine, const std::optional<std::string>& value) {
   return quote_literal(dialect_of(engine), value);
 }
 
-std::string where_clause(std::string_view engine, const PairList& pairs) {
+std::string where_clause(Engine engine, const PairList& pairs) {
   return where_clause(dialect_of(engine), pairs);
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "zuvdb/engine.h"
+
 namespace pelto::zuvdb {
 
 // Column name and value; no value stands for SQL NULL.
@@ -22,26 +24,24 @@ struct SqlDialect {
   bool operator==(const SqlDialect&) const = default;
 };
 
-// The dialect an engine name stands for: "pgsql", "postgres", "postgresql":
-// double quotes; "clickhouse", "ch": ClickHouse's backtick form; every other
-// engine name: backticks. Backslashes escape for "mysql", "mariadb",
-// "clickhouse" and "ch".
-SqlDialect dialect_of(std::string_view engine);
+// An engine's dialect: PostgreSQL names in double quotes, ClickHouse's in its
+// backtick form, MySQL's and SQLite's in backticks; backslashes escape in
+// MySQL's and ClickHouse's literals. A MySQL session in NO_BACKSLASH_ESCAPES
+// mode has its own (the engine's dialect_of for its handle, engines.h).
+SqlDialect dialect_of(Engine engine);
 
 std::string quote_ident(const SqlDialect& dialect, std::string_view name);
-std::string quote_literal(const SqlDialect& dialect, const std::optional<std::string>& value);
-std::string where_clause(const SqlDialect& dialect, const PairList& pairs);
-
-// The same, for the dialect of an engine name.
-std::string quote_ident(std::string_view engine, std::string_view name);
-
 // NULL for no value; else a single-quoted literal with quotes doubled, and
-// backslashes doubled for engines that treat them as escapes.
-std::string quote_literal(std::string_view engine, const std::optional<std::string>& value);
-
+// backslashes doubled where they escape.
+std::string quote_literal(const SqlDialect& dialect, const std::optional<std::string>& value);
 // One condition per pair ("IS NULL" for no value), joined by " AND ".
 // `pairs` holds at least one pair.
-std::string where_clause(std::string_view engine, const PairList& pairs);
+std::string where_clause(const SqlDialect& dialect, const PairList& pairs);
+
+// The same in an engine's dialect.
+std::string quote_ident(Engine engine, std::string_view name);
+std::string quote_literal(Engine engine, const std::optional<std::string>& value);
+std::string where_clause(Engine engine, const PairList& pairs);
 
 // The name forms of the fixed catalogue statements.
 std::string backtick_quoted(std::string_view name);

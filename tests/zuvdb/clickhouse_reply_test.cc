@@ -270,7 +270,7 @@ TEST_F(ClickHouseReplies, CredentialsStayWithTheServer) {
 // `connect` probes with "SELECT 1": its failure is the connection's failure.
 TEST_F(ClickHouseReplies, ConnectProbes) {
   ConnectionConfig c;
-  c.engine = "ch";
+  c.engine = Engine::ClickHouse;
   c.port = fake_->port();
   c.user = "";
   c.database = "echo";

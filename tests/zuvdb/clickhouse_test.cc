@@ -45,8 +45,6 @@ TEST_F(ClickHouseConnect, FailuresAndTheirTexts) {
        "http://127.0.0.1:" + port + query +
            ": Bad Header: header field X-ClickHouse-Key holds a character that cannot be sent",
        ""},
-      {"engine ClickHouse", [](auto& c) { c.engine = "ClickHouse"; },
-       "Unsupported engine: ClickHouse", ""},
   };
   for (const auto& k : cases) {
     ConnectionConfig c = config();
@@ -62,7 +60,7 @@ TEST_F(ClickHouseConnect, FailuresAndTheirTexts) {
 TEST_F(ClickHouseConnect, EndpointFromTheSettings) {
   for (const std::string engine : {"clickhouse", "ch"}) {
     ConnectionConfig c = config();
-    c.engine = engine;
+    c.engine = parse_engine_name(engine).value();
     c.host = "";  // 127.0.0.1
     auto connection = connect(c);
     ASSERT_TRUE(connection) << engine << ": " << connection.error();
@@ -190,7 +188,7 @@ TEST_F(ClickHouseQuery, ControlCharactersRoundTrip) {
   ASSERT_TRUE(shown) << shown.error();
   const std::string value("bs\x08" "ff\x0c" "\ttab\nlf\rcr" "\0" "nul\\bs'q", 25);
   ASSERT_EQ(shown->rows, (Rows{{value}}));
-  ASSERT_EQ(insert_row(c, "clickhouse", "t", {{"v", *shown->rows[0][0]}}),
+  ASSERT_EQ(insert_row(c, "t", {{"v", *shown->rows[0][0]}}),
             0u);
   EXPECT_EQ(run("SELECT count() FROM t WHERE v = (SELECT v FROM t WHERE k = 1)").rows,
             (Rows{{"2"}}));
@@ -253,20 +251,20 @@ TEST_F(ClickHouseWrites, HostileNamesAndValuesRoundTrip) {
   for (const auto& t : tables) {
     SCOPED_TRACE(t);
     ASSERT_TRUE(run_query(c,
-                          "CREATE TABLE " + quote_ident("clickhouse", t) +
+                          "CREATE TABLE " + quote_ident(Engine::ClickHouse, t) +
                               " (`k``1` String, `k\\\\2` UInt32, v Nullable(String)) ENGINE = "
                               "MergeTree ORDER BY `k\\\\2`",
                           0));
     for (std::size_t i = 0; i < values.size(); ++i) {
       // ClickHouse turns no quoted text into a number: the key column gets none.
       EXPECT_EQ(
-          insert_row(c, "clickhouse", t,
+          insert_row(c, t,
                      {{"k`1", values[i]}, {"v", i % 2 == 0 ? std::optional(values[i]) : kNull}}),
           0u);
     }
     EXPECT_EQ(list_tables(c)->size(), 2u + static_cast<std::size_t>(&t - tables.data()));
     auto read = run_query(
-        c, "SELECT `k``1`, v FROM " + quote_ident("clickhouse", t) + " ORDER BY `k``1`", 100);
+        c, "SELECT `k``1`, v FROM " + quote_ident(Engine::ClickHouse, t) + " ORDER BY `k``1`", 100);
     ASSERT_TRUE(read) << read.error();
     std::vector<std::string> sorted = values;
     std::sort(sorted.begin(), sorted.end());
@@ -298,11 +296,11 @@ TEST_F(ClickHouseWrites, WhatTheServerRefuses) {
     std::string prefix;
   };
   const Case cases[] = {
-      {"update", update_cell(c, "clickhouse", "m", "v", "x", {{"a", "1"}}), "Code: 62, "},
-      {"delete", delete_row(c, "clickhouse", "m", {{"a", "1"}}), "Code: 62, "},
-      {"insert text for a number", insert_row(c, "clickhouse", "m", {{"a", "2"}, {"v", "two"}}),
+      {"update", update_cell(c, "m", "v", "x", {{"a", "1"}}), "Code: 62, "},
+      {"delete", delete_row(c, "m", {{"a", "1"}}), "Code: 62, "},
+      {"insert text for a number", insert_row(c, "m", {{"a", "2"}, {"v", "two"}}),
        "Code: 53, "},
-      {"update without a key", update_cell(c, "clickhouse", "m", "v", "x", {}),
+      {"update without a key", update_cell(c, "m", "v", "x", {}),
        "Table has no primary key \u2014 cannot edit safely"},
   };
   for (const auto& k : cases) {

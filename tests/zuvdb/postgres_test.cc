@@ -63,8 +63,6 @@ TEST_F(PostgresConnect, FailuresGiveTheClientsPhrase) {
        "invalid configuration"},
       {"NUL in the password", [](auto& c) { c.password = std::string("p\0w", 3); },
        "error encoding message to server"},
-      {"engine PostgreSQL", [](auto& c) { c.engine = "PostgreSQL"; },
-       "Unsupported engine: PostgreSQL"},
   };
   for (const auto& k : cases) {
     ConnectionConfig c = config();
@@ -85,8 +83,8 @@ TEST_F(PostgresConnect, HostsPortsAndEngineNames) {
       {"empty host is 127.0.0.1", [](auto& c) { c.host = ""; }},
       {"host name", [](auto& c) { c.host = "localhost"; }},
       {"socket folder", [&](auto& c) { c.host = server_.socket_dir; }},
-      {"engine pgsql", [](auto& c) { c.engine = "pgsql"; }},
-      {"engine postgresql", [](auto& c) { c.engine = "postgresql"; }},
+      {"engine pgsql", [](auto& c) { c.engine = parse_engine_name("pgsql").value(); }},
+      {"engine postgresql", [](auto& c) { c.engine = parse_engine_name("postgresql").value(); }},
   };
   for (const auto& k : cases) {
     ConnectionConfig c = config();
@@ -505,36 +503,36 @@ TEST_F(PostgresWrites, HostileNamesAndValuesRoundTrip) {
   for (const auto& t : tables) {
     SCOPED_TRACE(t);
     ASSERT_TRUE(run_query(c,
-                          "CREATE TABLE " + quote_ident("postgres", t) +
+                          "CREATE TABLE " + quote_ident(Engine::Postgres, t) +
                               " (\"k\"\"1\" text, \"k'2\" int, v text, PRIMARY KEY(\"k\"\"1\", "
                               "\"k'2\"))",
                           0));
     for (std::size_t i = 0; i < values.size(); ++i) {
       const std::string n = std::to_string(i);
       EXPECT_EQ(
-          insert_row(c, "postgres", t, {{"k\"1", values[i]}, {"k'2", n}, {"v", std::nullopt}}), 1u);
-      EXPECT_EQ(update_cell(c, "postgres", t, "v", values[i], {{"k\"1", values[i]}, {"k'2", n}}),
+          insert_row(c, t, {{"k\"1", values[i]}, {"k'2", n}, {"v", std::nullopt}}), 1u);
+      EXPECT_EQ(update_cell(c, t, "v", values[i], {{"k\"1", values[i]}, {"k'2", n}}),
                 1u);
     }
     auto read = run_query(
-        c, "SELECT \"k\"\"1\", v FROM " + quote_ident("postgres", t) + " ORDER BY \"k'2\"", 100);
+        c, "SELECT \"k\"\"1\", v FROM " + quote_ident(Engine::Postgres, t) + " ORDER BY \"k'2\"", 100);
     ASSERT_TRUE(read) << read.error();
     ASSERT_EQ(read->rows.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       EXPECT_EQ(read->rows[i], (Row{values[i], values[i]})) << i;
     }
-    EXPECT_EQ(delete_row(c, "postgres", t, {{"k\"1", values[0]}, {"k'2", "0"}}), 1u);
+    EXPECT_EQ(delete_row(c, t, {{"k\"1", values[0]}, {"k'2", "0"}}), 1u);
     EXPECT_EQ(list_columns(c, t)->size(), 3u);
     EXPECT_EQ(list_indexes(c, t)->size(), 1u);
     auto ddl = table_definition(c, t);
     ASSERT_TRUE(ddl) << ddl.error();
-    EXPECT_TRUE(ddl->starts_with("CREATE TABLE " + quote_ident("postgres", t) +
+    EXPECT_TRUE(ddl->starts_with("CREATE TABLE " + quote_ident(Engine::Postgres, t) +
                                  " (\n    \"k\"\"1\" text NOT NULL PRIMARY KEY,"))
         << *ddl;
   }
   EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
   // A NUL byte cannot be sent: refused, nothing runs.
-  EXPECT_EQ(insert_row(c, "postgres", "keep", {{"x", std::string("2\0); DROP TABLE keep; --", 24)}})
+  EXPECT_EQ(insert_row(c, "keep", {{"x", std::string("2\0); DROP TABLE keep; --", 24)}})
                 .error(),
             "error encoding message to server");
   EXPECT_EQ(list_columns(c, std::string("ke\0ep", 5)).error(), "error encoding message to server");
@@ -550,8 +548,8 @@ TEST_F(PostgresWrites, BackslashesStayInsideTheirQuotes) {
   const std::string hostile = "\\'; DROP TABLE keep; --";
   const Connection c = open();
   EXPECT_EQ(run_query(c, "SHOW standard_conforming_strings", 1)->rows, (Rows{{"on"}}));
-  EXPECT_EQ(insert_row(c, "postgres", "t", {{"k", hostile}, {"v", "a\\"}}), 1u);
-  EXPECT_EQ(update_cell(c, "postgres", "t", "v", hostile, {{"k", hostile}}), 1u);
+  EXPECT_EQ(insert_row(c, "t", {{"k", hostile}, {"v", "a\\"}}), 1u);
+  EXPECT_EQ(update_cell(c, "t", "v", hostile, {{"k", hostile}}), 1u);
   EXPECT_EQ(list_columns(c, "t\\")->size(), 0u);
   EXPECT_EQ(run("SELECT k, v FROM t").rows, (Rows{{hostile, hostile}}));
   EXPECT_EQ(run("SELECT count(*) FROM keep").rows, (Rows{{"0"}}));
@@ -561,22 +559,22 @@ TEST_F(PostgresWrites, ByCompositeKey) {
   run("CREATE TABLE m(a int, b text, v text, PRIMARY KEY(a, b))");
   run("INSERT INTO m VALUES (1, 'x', 'one'), (1, 'y', 'two'), (2, 'x', 'three')");
   const Connection c = open();
-  EXPECT_EQ(update_cell(c, "postgres", "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u);
-  EXPECT_EQ(update_cell(c, "postgres", "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}), 1u);
-  EXPECT_EQ(update_cell(c, "postgres", "m", "v", "same", {{"a", "9"}, {"b", "x"}}), 0u);
+  EXPECT_EQ(update_cell(c, "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u);
+  EXPECT_EQ(update_cell(c, "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}), 1u);
+  EXPECT_EQ(update_cell(c, "m", "v", "same", {{"a", "9"}, {"b", "x"}}), 0u);
   // A key that matches several rows changes none of them.
-  EXPECT_EQ(update_cell(c, "postgres", "m", "v", "many", {{"a", "1"}}).error(),
+  EXPECT_EQ(update_cell(c, "m", "v", "many", {{"a", "1"}}).error(),
             "Key matches 2 rows \u2014 nothing was changed");
-  EXPECT_EQ(delete_row(c, "postgres", "m", {{"a", "1"}}).error(),
+  EXPECT_EQ(delete_row(c, "m", {{"a", "1"}}).error(),
             "Key matches 2 rows \u2014 nothing was changed");
-  EXPECT_EQ(delete_row(c, "postgres", "m", {{"a", "1"}, {"b", "x"}}), 1u);
-  EXPECT_EQ(insert_row(c, "postgres", "m", {{"a", "3"}, {"b", "q"}, {"v", std::nullopt}}), 1u);
-  EXPECT_EQ(insert_row(c, "postgres", "m", {{"a", "3"}, {"b", "q"}}).error(),
+  EXPECT_EQ(delete_row(c, "m", {{"a", "1"}, {"b", "x"}}), 1u);
+  EXPECT_EQ(insert_row(c, "m", {{"a", "3"}, {"b", "q"}, {"v", std::nullopt}}), 1u);
+  EXPECT_EQ(insert_row(c, "m", {{"a", "3"}, {"b", "q"}}).error(),
             "db error: duplicate key value violates unique constraint \"m_pkey\"\n"
             "DETAIL: Key (a, b)=(3, q) already exists.");
-  EXPECT_EQ(update_cell(c, "postgres", "m", "a", "not a number", {{"a", "3"}, {"b", "q"}}).error(),
+  EXPECT_EQ(update_cell(c, "m", "a", "not a number", {{"a", "3"}, {"b", "q"}}).error(),
             "db error: invalid input syntax for type integer: \"not a number\"");
-  EXPECT_EQ(delete_row(c, "postgres", "m", {}).error(),
+  EXPECT_EQ(delete_row(c, "m", {}).error(),
             "Table has no primary key \u2014 cannot delete safely");
   EXPECT_EQ(run("SELECT a, b, v FROM m ORDER BY a, b").rows,
             (Rows{{"1", "y", "TWO"}, {"2", "x", std::nullopt}, {"3", "q", std::nullopt}}));

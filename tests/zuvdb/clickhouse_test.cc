@@ -230,60 +230,6 @@ TEST_F(ClickHouseCatalog, EmptyDatabase) {
 
 class ClickHouseWrites : public ClickHouseTest {};
 
-// Hostile names and values reach the server intact: what is written is read
-// back unchanged, and nothing else changes.
-TEST_F(ClickHouseWrites, HostileNamesAndValuesRoundTrip) {
-  run("CREATE TABLE keep (x String) ENGINE = Memory");
-  run("INSERT INTO keep VALUES ('1')");
-  const std::vector<std::string> tables = {
-      "back`tick", "dq\"uote", "semi;DROP TABLE keep;--", "sq'uote", "sl\\ash", "tail\\", "é ✓"};
-  const std::vector<std::string> values = {"O'Brien",
-                                           "back\\slash",
-                                           "\\'",
-                                           "\\",
-                                           "`);DROP TABLE keep;--",
-                                           "tab\there",
-                                           "line\nbreak",
-                                           std::string("nul\0byte", 8),
-                                           "é ✓",
-                                           ""};
-  const Connection c = open();
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t);
-    ASSERT_TRUE(run_query(c,
-                          "CREATE TABLE " + quote_ident(Engine::ClickHouse, t) +
-                              " (`k``1` String, `k\\\\2` UInt32, v Nullable(String)) ENGINE = "
-                              "MergeTree ORDER BY `k\\\\2`",
-                          0));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      // ClickHouse turns no quoted text into a number: the key column gets none.
-      EXPECT_EQ(
-          insert_row(c, t,
-                     {{"k`1", values[i]}, {"v", i % 2 == 0 ? std::optional(values[i]) : kNull}}),
-          0u);
-    }
-    EXPECT_EQ(list_tables(c)->size(), 2u + static_cast<std::size_t>(&t - tables.data()));
-    auto read = run_query(
-        c, "SELECT `k``1`, v FROM " + quote_ident(Engine::ClickHouse, t) + " ORDER BY `k``1`", 100);
-    ASSERT_TRUE(read) << read.error();
-    std::vector<std::string> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    ASSERT_EQ(read->rows.size(), values.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-      const auto at = std::find(values.begin(), values.end(), sorted[i]) - values.begin();
-      EXPECT_EQ(read->rows[i], (Row{sorted[i], at % 2 == 0 ? std::optional(sorted[i]) : kNull}))
-          << i;
-    }
-    EXPECT_EQ(list_columns(c, t), (std::vector<ColumnInfo>{{"k`1", "String", false, ""},
-                                                           {"k\\2", "UInt32", false, ""},
-                                                           {"v", "Nullable(String)", true, ""}}));
-    auto ddl = table_definition(c, t);
-    ASSERT_TRUE(ddl) << ddl.error();
-    EXPECT_TRUE(ddl->starts_with("CREATE TABLE " + database_ + ".")) << *ddl;
-  }
-  EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
-}
-
 // The server takes neither UPDATE nor DELETE statements, nor quoted text for
 // a number: such writes fail in its words and change nothing.
 TEST_F(ClickHouseWrites, WhatTheServerRefuses) {

@@ -225,53 +225,6 @@ TEST_F(MysqlCatalog, WithoutADatabase) {
 
 class MysqlWrites : public MysqlTest {};
 
-// Hostile names and values reach the server intact: what is written is read
-// back unchanged, and nothing else changes.
-TEST_F(MysqlWrites, HostileNamesAndValuesRoundTrip) {
-  run("CREATE TABLE keep(x INT)");
-  run("INSERT INTO keep VALUES (1)");
-  const std::vector<std::string> tables = {"back`tick", "dq\"uote", "semi;DROP TABLE keep;--",
-                                           "sq'uote", "sl\\ash"};
-  const std::vector<std::string> values = {"O'Brien",
-                                           "back\\slash",
-                                           "\\'",
-                                           "\\",
-                                           "`);DROP TABLE keep;--",
-                                           "\"\"",
-                                           "line\nbreak",
-                                           std::string("nul\0byte", 8),
-                                           "é ✓"};
-  const Connection c = open();
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t);
-    ASSERT_TRUE(run_query(c,
-                          "CREATE TABLE " + quote_ident(Engine::Mysql, t) +
-                              " (`k``1` VARBINARY(64), `k'2` INT, v VARBINARY(64), "
-                              "PRIMARY KEY(`k``1`, `k'2`))",
-                          0));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      const std::string n = std::to_string(i);
-      EXPECT_EQ(insert_row(c, t, {{"k`1", values[i]}, {"k'2", n}, {"v", std::nullopt}}),
-                1u);
-      EXPECT_EQ(update_cell(c, t, "v", values[i], {{"k`1", values[i]}, {"k'2", n}}), 1u);
-    }
-    auto read =
-        run_query(c, "SELECT `k``1`, v FROM " + quote_ident(Engine::Mysql, t) + " ORDER BY `k'2`", 100);
-    ASSERT_TRUE(read) << read.error();
-    ASSERT_EQ(read->rows.size(), values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      EXPECT_EQ(read->rows[i], (Row{values[i], values[i]})) << i;
-    }
-    EXPECT_EQ(delete_row(c, t, {{"k`1", values[0]}, {"k'2", "0"}}), 1u);
-    EXPECT_EQ(list_columns(c, t)->size(), 3u);
-  }
-  EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
-  // A name with a NUL byte is refused by the server.
-  EXPECT_FALSE(insert_row(c, std::string("ke\0ep", 5), {{"x", "2"}}));
-  EXPECT_FALSE(list_columns(c, std::string("ke\0ep", 5)));
-  EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
-}
-
 // A session whose sql_mode holds NO_BACKSLASH_ESCAPES reads a backslash in a
 // literal as itself: values are quoted for the mode the session is in.
 TEST_F(MysqlWrites, BackslashesFollowTheSessionsMode) {

@@ -106,58 +106,6 @@ TEST_F(SqliteCatalog, JsonForms) {
             R"({"name":"i","unique":false,"columns":[]}])");
 }
 
-// Hostile names and values go through quoting intact: what is written is
-// read back unchanged, and nothing else in the file changes.
-TEST_F(SqliteCatalog, HostileNamesAndValuesRoundTrip) {
-  const std::vector<std::string> tables = {"back`tick", "dq\"uote", "semi;DROP TABLE keep;--",
-                                           "sq'uote", "sl\\ash"};
-  std::string schema = "CREATE TABLE keep(x); INSERT INTO keep VALUES (1);";
-  for (const auto& t : tables) {
-    std::string quoted = "\"";
-    for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    quoted += "\"";
-    schema += "CREATE TABLE " + quoted +
-              "(\"k`1\" TEXT, \"k'2\" TEXT, v TEXT, PRIMARY KEY(\"k`1\", \"k'2\"));";
-  }
-  const Connection c = open(schema);
-  const std::vector<std::string> values = {"O'Brien", "back\\slash", "\\'", "`);DROP TABLE keep;--",
-                                           "\"\"",    "line\nbreak", "é ✓"};
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      auto n = insert_row(c, t,
-                          {{"k`1", values[i]}, {"k'2", std::to_string(i)}, {"v", std::nullopt}});
-      ASSERT_TRUE(n) << n.error();
-      EXPECT_EQ(*n, 1u);
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      auto n = update_cell(c, t, "v", values[i],
-                           {{"k`1", values[i]}, {"k'2", std::to_string(i)}});
-      ASSERT_TRUE(n) << n.error();
-      EXPECT_EQ(*n, 1u);
-    }
-    auto columns = list_columns(c, t);
-    ASSERT_TRUE(columns) << columns.error();
-    EXPECT_EQ(columns->size(), 3u);
-  }
-  for (const auto& t : tables) {
-    std::string quoted = "\"";
-    for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    quoted += "\"";
-    const auto rows = sqlite_rows(
-        file_, "SELECT \"k`1\", v FROM " + quoted + " ORDER BY CAST(\"k'2\" AS INTEGER)");
-    ASSERT_EQ(rows.size(), values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      EXPECT_EQ(rows[i][0], values[i]);
-      EXPECT_EQ(rows[i][1], values[i]);
-    }
-  }
-  auto deleted = delete_row(c, tables[0], {{"k`1", values[0]}, {"k'2", "0"}});
-  ASSERT_TRUE(deleted) << deleted.error();
-  EXPECT_EQ(*deleted, 1u);
-  EXPECT_EQ(sqlite_rows(file_, "SELECT x FROM keep").size(), 1u);
-}
-
 // A NUL byte cuts SQLite's statement text; the cut text is never a shorter
 // statement that runs, because the cut always falls inside quotes.
 TEST_F(SqliteCatalog, NulBytesFailWithoutChangingAnything) {

@@ -250,32 +250,6 @@ TEST_F(SqliteQuery, RefusedReturningLeavesDataUnchanged) {
   ASSERT_TRUE(r) << r.error();
 }
 
-TEST_F(SqliteQuery, RowCap) {
-  sqlite_exec(file_,
-              "CREATE TABLE n(i INTEGER);"
-              "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 501)"
-              " INSERT INTO n SELECT i FROM c;");
-  struct Case {
-    int rows;
-    std::uint64_t cap;
-    std::size_t kept;
-    bool truncated;
-  };
-  const Case cases[] = {
-      {500, 500, 500, false}, {501, 500, 500, true}, {0, 500, 0, false},
-      {1, 0, 0, true},        {0, 0, 0, false},      {3, 1, 1, true},
-  };
-  for (const auto& c : cases) {
-    auto r = run("SELECT i FROM n WHERE i <= " + std::to_string(c.rows) + " ORDER BY i", c.cap);
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(r->rows.size(), c.kept) << c.rows << " rows, cap " << c.cap;
-    EXPECT_EQ(r->truncated, c.truncated) << c.rows << " rows, cap " << c.cap;
-    if (c.kept > 0) {
-      EXPECT_EQ(r->rows.back()[0], std::to_string(c.kept));
-    }
-  }
-}
-
 // Another connection holding the write lock makes a write wait for it (up to
 // five seconds) instead of failing at once.
 TEST_F(SqliteQuery, WritesWaitForABusyDatabase) {

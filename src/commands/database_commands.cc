@@ -98,8 +98,7 @@ DbResult db_update_cell(const ConnectionRegistry& registry, const std::string& k
 DbResult db_delete_row(const ConnectionRegistry& registry, const std::string& key,
                        const std::string& table, const zuvdb::PairList& pk) {
   return with_connection(
-      registry, key,
-      [&](const auto& c, const auto&) { return zuvdb::delete_row(c, table, pk); },
+      registry, key, [&](const auto& c, const auto&) { return zuvdb::delete_row(c, table, pk); },
       json_count);
 }
 
@@ -107,8 +106,7 @@ DbResult db_insert_row(const ConnectionRegistry& registry, const std::string& ke
                        const std::string& table, const zuvdb::PairList& values) {
   return with_connection(
       registry, key,
-      [&](const auto& c, const auto&) { return zuvdb::insert_row(c, table, values); },
-      json_count);
+      [&](const auto& c, const auto&) { return zuvdb::insert_row(c, table, values); }, json_count);
 }
 
 }  // namespace pelto::commands

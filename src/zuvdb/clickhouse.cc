@@ -252,8 +252,8 @@ std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const Clic
   return {};
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(
-    const ClickHouseEndpoint& endpoint, std::string_view table) {
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const ClickHouseEndpoint& endpoint,
+                                                                 std::string_view table) {
   auto result =
       clickhouse_query(endpoint, "DESCRIBE TABLE " + clickhouse_quoted(table), kCatalogCap);
   if (!result) return Error(std::move(result.error()));
@@ -286,7 +286,8 @@ SqlDialect dialect_of(const ClickHouseEndpoint&) {
 }
 
 std::expected<std::uint64_t, std::string> write_by_key(const ClickHouseEndpoint& endpoint,
-                                                       std::string_view, std::string_view write_sql) {
+                                                       std::string_view,
+                                                       std::string_view write_sql) {
   auto result = clickhouse_query(endpoint, write_sql, 0);
   if (!result) return Error(std::move(result.error()));
   return result->rows_affected.value_or(0);

@@ -89,8 +89,8 @@ std::expected<std::vector<std::string>, std::string> list_tables(
     const ClickHouseEndpoint& endpoint);
 std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
     const ClickHouseEndpoint& endpoint);
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(
-    const ClickHouseEndpoint& endpoint, std::string_view table);
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const ClickHouseEndpoint& endpoint,
+                                                                 std::string_view table);
 std::expected<std::vector<IndexInfo>, std::string> list_indexes(const ClickHouseEndpoint& endpoint,
                                                                 std::string_view table);
 std::expected<std::string, std::string> table_definition(const ClickHouseEndpoint& endpoint,

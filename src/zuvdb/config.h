@@ -12,7 +12,7 @@ namespace pelto::zuvdb {
 // A plain value, freely copied; `connect` never changes it. All texts are UTF-8.
 struct ConnectionConfig {
   Engine engine = Engine::Mysql;
-  std::string host;    // server engines; may be empty
+  std::string host;  // server engines; may be empty
   std::uint16_t port = 0;
   std::string database;  // empty: none
   std::string user;

@@ -13,8 +13,8 @@ namespace pelto::zuvdb {
 // In the order of EngineHandle's alternatives.
 enum class Engine { Mysql, Sqlite, Postgres, ClickHouse };
 
-inline constexpr std::array<Engine, 4> kEngines = {Engine::Mysql, Engine::Sqlite,
-                                                   Engine::Postgres, Engine::ClickHouse};
+inline constexpr std::array<Engine, 4> kEngines = {Engine::Mysql, Engine::Sqlite, Engine::Postgres,
+                                                   Engine::ClickHouse};
 
 // The name a connection entry shows and stores: "mysql", "sqlite",
 // "postgres", "clickhouse".

@@ -384,8 +384,7 @@ std::expected<std::vector<std::string>, std::string> list_tables(const MysqlHand
   return names;
 }
 
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
-    const MysqlHandle& handle) {
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const MysqlHandle& handle) {
   auto rows = text_rows(handle.session().get(),
                         "SELECT TABLE_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, "
                         "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE "
@@ -400,7 +399,7 @@ std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
 }
 
 std::expected<std::vector<ColumnInfo>, std::string> list_columns(const MysqlHandle& handle,
-                                                                       std::string_view table) {
+                                                                 std::string_view table) {
   const std::string sql = "SHOW COLUMNS FROM " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
   if (!result) return std::unexpected(result.error());
@@ -423,7 +422,7 @@ std::expected<std::vector<ColumnInfo>, std::string> list_columns(const MysqlHand
 }
 
 std::expected<std::vector<IndexInfo>, std::string> list_indexes(const MysqlHandle& handle,
-                                                                      std::string_view table) {
+                                                                std::string_view table) {
   const std::string sql = "SHOW INDEX FROM " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
   if (!result) return std::unexpected(result.error());
@@ -460,7 +459,7 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const MysqlHandl
 }
 
 std::expected<std::string, std::string> table_definition(const MysqlHandle& handle,
-                                                               std::string_view table) {
+                                                         std::string_view table) {
   const std::string sql = "SHOW CREATE TABLE " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
   if (!result) return std::unexpected(result.error());

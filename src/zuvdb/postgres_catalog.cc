@@ -110,7 +110,8 @@ std::expected<std::vector<std::string>, std::string> list_tables(const PostgresH
   return names;
 }
 
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const PostgresHandle& handle) {
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
+    const PostgresHandle& handle) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
@@ -144,14 +145,14 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const PostgresHa
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
-    output = pg_query(lock,
-                      "SELECT i.relname, ix.indisunique, a.attname FROM pg_class t JOIN pg_index "
-                      "ix ON t.oid = ix.indrelid JOIN pg_class i ON i.oid = ix.indexrelid JOIN "
-                      "pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(ix.indkey) WHERE "
-                      "t.oid = " +
-                          target_oid(table) +
-                          " ORDER BY i.relname, array_position(ix.indkey, a.attnum)",
-                      kCatalogCap);
+    output =
+        pg_query(lock,
+                 "SELECT i.relname, ix.indisunique, a.attname FROM pg_class t JOIN pg_index "
+                 "ix ON t.oid = ix.indrelid JOIN pg_class i ON i.oid = ix.indexrelid JOIN "
+                 "pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(ix.indkey) WHERE "
+                 "t.oid = " +
+                     target_oid(table) + " ORDER BY i.relname, array_position(ix.indkey, a.attnum)",
+                 kCatalogCap);
   }
   if (!output) return Error(std::move(output.error()));
   std::vector<IndexInfo> indexes;

@@ -85,8 +85,9 @@ std::expected<std::uint64_t, std::string> insert_row(const Connection& connectio
                                                      std::string_view table,
                                                      const PairList& values) {
   if (values.empty()) return Error(std::string(errors::kNoColumnsToInsert));
-  const std::string sql = on_engine(
-      connection, [&](const auto& handle) { return insert_text(dialect_of(handle), table, values); });
+  const std::string sql = on_engine(connection, [&](const auto& handle) {
+    return insert_text(dialect_of(handle), table, values);
+  });
   auto result = run_query(connection, sql, 0);
   if (!result) return Error(std::move(result.error()));
   return result->rows_affected.value_or(0);

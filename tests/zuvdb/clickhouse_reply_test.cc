@@ -41,7 +41,11 @@ TEST(ClickHouseTabSeparated, LinesFieldsEscapesAndCap) {
       {"\\N\n", 10, {"N"}, {}, false},
       // Every escape of the format stands for its character; any other
       // escaped character stands for itself.
-      {"a\n\\0\\n\\r\\b\\f\\t\\'\\\\\\\n", 10, {"a"}, {{std::string("\0\n\r\b\f\t'\\\\", 9)}}, false},
+      {"a\n\\0\\n\\r\\b\\f\\t\\'\\\\\\\n",
+       10,
+       {"a"},
+       {{std::string("\0\n\r\b\f\t'\\\\", 9)}},
+       false},
       {"a\nbs\\bff\\f\n", 10, {"a"}, {{"bs\bff\f"}}, false},
       {"a\n\\q\\N\\\"\n", 10, {"a"}, {{"qN\""}}, false},
       {"a\tb\n\n", 10, {"a", "b"}, {{""}}, false},

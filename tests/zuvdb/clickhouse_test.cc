@@ -111,8 +111,12 @@ TEST_F(ClickHouseQuery, StatementShapes) {
        true,
        false},
       // Control characters the server writes as escapes come back as themselves.
-      {"SELECT 'bs\\bff\\f' AS e, 'nul\\0cr\\r' AS n", 10, {"e", "n"},
-       {{"bs\bff\f", std::string("nul\0cr\r", 7)}}, true, false},
+      {"SELECT 'bs\\bff\\f' AS e, 'nul\\0cr\\r' AS n",
+       10,
+       {"e", "n"},
+       {{"bs\bff\f", std::string("nul\0cr\r", 7)}},
+       true,
+       false},
       {"  show tables", 500, {"name"}, {{"t"}}, true, false},
       {"CREATE TABLE u (x UInt8) ENGINE = Memory", 500, {}, {}, false, false},
   };
@@ -164,8 +168,9 @@ TEST_F(ClickHouseQuery, LargeResultsAnswerTheirFirstRows) {
       "LIMIT 3000000");
   const Connection c = open();
   for (const std::string sql :
-       {"SELECT * FROM big ORDER BY id", "SELECT number AS id, concat('row ', toString(number)) "
-                                         "AS s FROM system.numbers",
+       {"SELECT * FROM big ORDER BY id",
+        "SELECT number AS id, concat('row ', toString(number)) "
+        "AS s FROM system.numbers",
         "SELECT number AS id, toString(throwIf(number = 300000)) AS s FROM system.numbers"}) {
     auto r = run_query(c, sql, 500);
     ASSERT_TRUE(r) << sql << ": " << r.error();
@@ -186,10 +191,15 @@ TEST_F(ClickHouseQuery, ControlCharactersRoundTrip) {
   const Connection c = open();
   auto shown = run_query(c, "SELECT v FROM t WHERE k = 1", 500);
   ASSERT_TRUE(shown) << shown.error();
-  const std::string value("bs\x08" "ff\x0c" "\ttab\nlf\rcr" "\0" "nul\\bs'q", 25);
+  const std::string value(
+      "bs\x08"
+      "ff\x0c"
+      "\ttab\nlf\rcr"
+      "\0"
+      "nul\\bs'q",
+      25);
   ASSERT_EQ(shown->rows, (Rows{{value}}));
-  ASSERT_EQ(insert_row(c, "t", {{"v", *shown->rows[0][0]}}),
-            0u);
+  ASSERT_EQ(insert_row(c, "t", {{"v", *shown->rows[0][0]}}), 0u);
   EXPECT_EQ(run("SELECT count() FROM t WHERE v = (SELECT v FROM t WHERE k = 1)").rows,
             (Rows{{"2"}}));
   EXPECT_EQ(run("SELECT hex(v) FROM t WHERE k = 0").rows,
@@ -244,8 +254,7 @@ TEST_F(ClickHouseWrites, WhatTheServerRefuses) {
   const Case cases[] = {
       {"update", update_cell(c, "m", "v", "x", {{"a", "1"}}), "Code: 62, "},
       {"delete", delete_row(c, "m", {{"a", "1"}}), "Code: 62, "},
-      {"insert text for a number", insert_row(c, "m", {{"a", "2"}, {"v", "two"}}),
-       "Code: 53, "},
+      {"insert text for a number", insert_row(c, "m", {{"a", "2"}, {"v", "two"}}), "Code: 53, "},
       {"update without a key", update_cell(c, "m", "v", "x", {}),
        "Table has no primary key \u2014 cannot edit safely"},
   };

@@ -79,7 +79,9 @@ TEST_P(EngineOpensItsLibrary, OnItsFirstConnection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineOpensItsLibrary, ::testing::ValuesIn(kEngineLibraries),
-                         [](const auto& test) { return std::string(engine_name(test.param.engine)); });
+                         [](const auto& test) {
+                           return std::string(engine_name(test.param.engine));
+                         });
 
 // Every listed function is the library's own, under its own name.
 template <class Api>

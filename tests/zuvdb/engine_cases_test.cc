@@ -51,7 +51,8 @@ struct SqliteSide {
   static constexpr bool kStoresNul = false;  // a NUL ends SQLite's statement text
   static constexpr bool kChangesRows = true;
   static std::string table(const std::string& quoted) {
-    return "CREATE TABLE " + quoted + " (`k``1` TEXT, `k'2` INTEGER, v TEXT, "
+    return "CREATE TABLE " + quoted +
+           " (`k``1` TEXT, `k'2` INTEGER, v TEXT, "
            "PRIMARY KEY (`k``1`, `k'2`))";
   }
   static std::string numbers(int n) {
@@ -67,7 +68,8 @@ struct MysqlSide {
   static constexpr bool kStoresNul = true;
   static constexpr bool kChangesRows = true;
   static std::string table(const std::string& quoted) {
-    return "CREATE TABLE " + quoted + " (`k``1` VARBINARY(64), `k'2` INT, v VARBINARY(64), "
+    return "CREATE TABLE " + quoted +
+           " (`k``1` VARBINARY(64), `k'2` INT, v VARBINARY(64), "
            "PRIMARY KEY (`k``1`, `k'2`))";
   }
   static std::string numbers(int n) {
@@ -81,7 +83,8 @@ struct PostgresSide {
   static constexpr bool kStoresNul = false;  // text cannot hold one
   static constexpr bool kChangesRows = true;
   static std::string table(const std::string& quoted) {
-    return "CREATE TABLE " + quoted + " (\"k`1\" text, \"k'2\" int, v text, "
+    return "CREATE TABLE " + quoted +
+           " (\"k`1\" text, \"k'2\" int, v text, "
            "PRIMARY KEY (\"k`1\", \"k'2\"))";
   }
   static std::string numbers(int n) {
@@ -97,7 +100,8 @@ struct ClickHouseSide {
   static constexpr bool kStoresNul = true;
   static constexpr bool kChangesRows = false;
   static std::string table(const std::string& quoted) {
-    return "CREATE TABLE " + quoted + " (`k``1` String, `k'2` UInt32, v Nullable(String)) "
+    return "CREATE TABLE " + quoted +
+           " (`k``1` String, `k'2` UInt32, v Nullable(String)) "
            "ENGINE = MergeTree ORDER BY `k``1`";
   }
   static std::string numbers(int n) {
@@ -131,13 +135,20 @@ TYPED_TEST(EngineCases, HostileNamesAndValuesRoundTrip) {
   PairList kept = {{"k`1", "1"}, {"v", "kept"}};
   if (Side::kChangesRows) kept.emplace_back("k'2", "0");
   ASSERT_EQ(insert_row(this->open(), "keep", kept), Side::kChangesRows ? 1u : 0u);
-  const std::vector<std::string> tables = {
-      "back`tick", "dq\"uote", "semi;DROP TABLE keep;--", "sq'uote", "sl\\ash", "tail\\",
-      "Mixed Case", "é ✓"};
-  std::vector<std::string> values = {"O'Brien",    "back\\slash",   "\\'",
-                                     "\\",         "`);DROP TABLE keep;--",
-                                     "');DROP TABLE keep;--", "\"\"", "tab\there",
-                                     "line\nbreak", "é ✓ 日本",       "$$dollar$$",
+  const std::vector<std::string> tables = {"back`tick",  "dq\"uote", "semi;DROP TABLE keep;--",
+                                           "sq'uote",    "sl\\ash",  "tail\\",
+                                           "Mixed Case", "é ✓"};
+  std::vector<std::string> values = {"O'Brien",
+                                     "back\\slash",
+                                     "\\'",
+                                     "\\",
+                                     "`);DROP TABLE keep;--",
+                                     "');DROP TABLE keep;--",
+                                     "\"\"",
+                                     "tab\there",
+                                     "line\nbreak",
+                                     "é ✓ 日本",
+                                     "$$dollar$$",
                                      ""};
   if (Side::kStoresNul) values.emplace_back("nul\0byte", 8);
   const Connection c = this->open();
@@ -157,7 +168,8 @@ TYPED_TEST(EngineCases, HostileNamesAndValuesRoundTrip) {
       EXPECT_EQ(insert_row(c, t, {key[0], key[1], {"v", "-"}}), 1u) << i;
       EXPECT_EQ(update_cell(c, t, "v", v, key), 1u) << i;
     }
-    auto read = run_query(c, "SELECT " + quote_ident(e, "k`1") + ", v FROM " + quote_ident(e, t), 100);
+    auto read =
+        run_query(c, "SELECT " + quote_ident(e, "k`1") + ", v FROM " + quote_ident(e, t), 100);
     ASSERT_TRUE(read) << read.error();
     std::sort(read->rows.begin(), read->rows.end());
     std::sort(expected.begin(), expected.end());
@@ -203,8 +215,8 @@ TYPED_TEST(EngineCases, RowCap) {
 
 TYPED_TEST(EngineCases, NullsAndNonAsciiText) {
   constexpr Engine e = TypeParam::kEngine;
-  auto r = run_query(this->open(),
-                     "SELECT NULL AS n, 'é✓ 日本 \xF0\x9F\x98\x80' AS " + quote_ident(e, "ünï"), 10);
+  auto r = run_query(
+      this->open(), "SELECT NULL AS n, 'é✓ 日本 \xF0\x9F\x98\x80' AS " + quote_ident(e, "ünï"), 10);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->columns, (std::vector<std::string>{"n", "ünï"}));
   EXPECT_EQ(r->rows, (Rows{{kNull, "é✓ 日本 \xF0\x9F\x98\x80"}}));

@@ -230,7 +230,8 @@ class MysqlWrites : public MysqlTest {};
 TEST_F(MysqlWrites, BackslashesFollowTheSessionsMode) {
   run("CREATE TABLE keep(x INT)");
   run("CREATE TABLE t(k VARCHAR(40) PRIMARY KEY, v VARCHAR(40))");
-  const std::vector<std::string> values = {"back\\slash", "\\", "\\'", "it's", "\\'; DROP TABLE keep; --"};
+  const std::vector<std::string> values = {"back\\slash", "\\", "\\'", "it's",
+                                           "\\'; DROP TABLE keep; --"};
   for (const std::string mode : {"NO_BACKSLASH_ESCAPES", ""}) {
     SCOPED_TRACE(mode);
     run("DELETE FROM t");

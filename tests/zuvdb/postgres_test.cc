@@ -512,8 +512,7 @@ TEST_F(PostgresWrites, ByCompositeKey) {
             "DETAIL: Key (a, b)=(3, q) already exists.");
   EXPECT_EQ(update_cell(c, "m", "a", "not a number", {{"a", "3"}, {"b", "q"}}).error(),
             "db error: invalid input syntax for type integer: \"not a number\"");
-  EXPECT_EQ(delete_row(c, "m", {}).error(),
-            "Table has no primary key \u2014 cannot delete safely");
+  EXPECT_EQ(delete_row(c, "m", {}).error(), "Table has no primary key \u2014 cannot delete safely");
   EXPECT_EQ(run("SELECT a, b, v FROM m ORDER BY a, b").rows,
             (Rows{{"1", "y", "TWO"}, {"2", "x", std::nullopt}, {"3", "q", std::nullopt}}));
 }

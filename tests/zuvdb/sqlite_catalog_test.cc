@@ -133,8 +133,7 @@ TEST_F(SqliteCatalog, WritesByCompositeKey) {
   };
   const Case cases[] = {
       {"update (1,y)", update_cell(c, "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u},
-      {"update to NULL", update_cell(c, "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}),
-       1u},
+      {"update to NULL", update_cell(c, "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}), 1u},
       {"update no match", update_cell(c, "m", "v", "z", {{"a", "9"}, {"b", "x"}}), 0u},
       {"update by NULL key", update_cell(c, "m", "v", "z", {{"v", std::nullopt}}), 1u},
       {"update no key", update_cell(c, "m", "v", "z", {}),
@@ -186,10 +185,11 @@ TEST(WriteStatements, Templates) {
             "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'");
   EXPECT_EQ(update_statement(Engine::Postgres, "users", "name", "Ann", {{"id", "5"}}),
             "UPDATE \"users\" SET \"name\" = 'Ann' WHERE \"id\" = '5'");
-  EXPECT_EQ(
-      update_statement(Engine::ClickHouse, "u", "n", std::nullopt, {{"a", std::nullopt}, {"b", "2"}}),
-      "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'");
-  EXPECT_EQ(delete_statement(Engine::Sqlite, "t", {{"id", "1"}}), "DELETE FROM `t` WHERE `id` = '1'");
+  EXPECT_EQ(update_statement(Engine::ClickHouse, "u", "n", std::nullopt,
+                             {{"a", std::nullopt}, {"b", "2"}}),
+            "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'");
+  EXPECT_EQ(delete_statement(Engine::Sqlite, "t", {{"id", "1"}}),
+            "DELETE FROM `t` WHERE `id` = '1'");
   EXPECT_EQ(insert_statement(Engine::Mysql, "t", {{"a", "1"}, {"b", std::nullopt}}),
             "INSERT INTO `t` (`a`, `b`) VALUES ('1', NULL)");
 }

@@ -73,7 +73,8 @@ TEST(QuoteIdent, EngineDecidesTheQuoteCharacter) {
       {Engine::Mysql, "", "``"},
       {Engine::Mysql, "back\\slash", "`back\\slash`"},
   };
-  for (const auto& c : cases) EXPECT_EQ(quote_ident(c.engine, c.name), c.quoted) << engine_name(c.engine);
+  for (const auto& c : cases)
+    EXPECT_EQ(quote_ident(c.engine, c.name), c.quoted) << engine_name(c.engine);
 }
 
 TEST(QuoteLiteral, DoublesQuotesAndBackslashesWhereTheyEscape) {
@@ -95,7 +96,8 @@ TEST(QuoteLiteral, DoublesQuotesAndBackslashesWhereTheyEscape) {
       {Engine::Mysql, "\\'", "'\\\\'''"},
       {Engine::Sqlite, "NULL", "'NULL'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(quote_literal(c.engine, c.value), c.quoted) << engine_name(c.engine);
+  for (const auto& c : cases)
+    EXPECT_EQ(quote_literal(c.engine, c.value), c.quoted) << engine_name(c.engine);
 }
 
 // A MySQL session in NO_BACKSLASH_ESCAPES mode reads a backslash as itself.

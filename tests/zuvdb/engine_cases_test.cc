@@ -209,7 +209,9 @@ TYPED_TEST(EngineCases, RowCap) {
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->rows.size(), k.kept) << k.rows << " rows, cap " << k.cap;
     EXPECT_EQ(r->truncated, k.truncated) << k.rows << " rows, cap " << k.cap;
-    if (k.kept > 0) EXPECT_EQ(r->rows.back(), Row{std::to_string(k.kept)});
+    if (k.kept > 0) {
+      EXPECT_EQ(r->rows.back(), Row{std::to_string(k.kept)});
+    }
   }
 }
 

@@ -6,7 +6,7 @@
         N runs of each, taken in turn (bridge, client, bridge, client, ...).
     measure.py --runs N --bridge BRIDGE --key KEY --sql SQL --versus OTHER
         prints "BRIDGE_MS OTHER_MS": the same bridge run with two builds of
-        pelto-bridge, taken in turn.
+        pelto-bridge, taken in turn (which goes first alternates).
     measure.py --runs N --bridge BRIDGE --key KEY --sql SQL --calls M
         prints the median, over N bridge processes, of the milliseconds per
         db_query call when one process answers M calls one after another
@@ -96,9 +96,14 @@ def main():
         return
     if a.versus:
         ours, theirs = [], []
-        for _ in range(a.runs):
-            ours.append(bridge_run(a.bridge, a.key, a.sql))
-            theirs.append(bridge_run(a.versus, a.key, a.sql))
+        for i in range(a.runs):
+            # Which build goes first changes from run to run.
+            if i % 2 == 0:
+                ours.append(bridge_run(a.bridge, a.key, a.sql))
+                theirs.append(bridge_run(a.versus, a.key, a.sql))
+            else:
+                theirs.append(bridge_run(a.versus, a.key, a.sql))
+                ours.append(bridge_run(a.bridge, a.key, a.sql))
         print(f"{statistics.median(ours):.1f} {statistics.median(theirs):.1f}")
         return
     if not a.client:

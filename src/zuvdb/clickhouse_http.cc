@@ -68,12 +68,22 @@ struct Sink {
   std::size_t limit;
   std::size_t taken = 0;
   bool too_big = false;
-  bool enough = false;  // the reader asked for nothing more
+  bool enough = false;   // the reader asked for nothing more
+  std::size_t tail = 0;  // bytes dropped since
 };
+
+// Once the reader has what it needs, what the server has still to send is
+// read and dropped up to this much: ending a nearly complete reply costs
+// the server more than taking its end.
+constexpr std::size_t kTailTaken = 256 * 1024;
 
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const std::size_t n = size * count;
+  if (sink->enough) {
+    sink->tail += n;
+    return sink->tail > kTailTaken ? 0 : n;  // 0 ends the transfer
+  }
   const std::size_t allowed = std::min(n, sink->limit - sink->taken);
   sink->taken += allowed;
   long status = 0;
@@ -81,7 +91,7 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   if (*sink->reader && status >= 200 && status < 300) {
     if (allowed > 0 && !(*sink->reader)(std::string_view(data, allowed))) {
       sink->enough = true;
-      return 0;  // ends the transfer
+      return n;
     }
   } else {
     sink->body->append(data, allowed);

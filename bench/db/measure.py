@@ -4,6 +4,9 @@
     measure.py --runs N --bridge BRIDGE --key KEY --sql SQL -- CLIENT ARGS...
         prints "BRIDGE_MS CLIENT_MS": the median whole-process wall times of
         N runs of each, taken in turn (bridge, client, bridge, client, ...).
+    measure.py --runs N --bridge BRIDGE --key KEY --sql SQL --versus OTHER
+        prints "BRIDGE_MS OTHER_MS": the same bridge run with two builds of
+        pelto-bridge, taken in turn (which goes first alternates).
     measure.py --runs N --bridge BRIDGE --key KEY --sql SQL --calls M
         prints the median, over N bridge processes, of the milliseconds per
         db_query call when one process answers M calls one after another
@@ -84,11 +87,24 @@ def main():
     parser.add_argument("--key", required=True)
     parser.add_argument("--sql", required=True)
     parser.add_argument("--calls", type=int)
+    parser.add_argument("--versus")
     parser.add_argument("client", nargs="*")
     a = parser.parse_args()
     if a.calls:
         times = [per_call(a.bridge, a.key, a.sql, a.calls) for _ in range(a.runs)]
         print(f"{statistics.median(times):.2f}")
+        return
+    if a.versus:
+        ours, theirs = [], []
+        for i in range(a.runs):
+            # Which build goes first changes from run to run.
+            if i % 2 == 0:
+                ours.append(bridge_run(a.bridge, a.key, a.sql))
+                theirs.append(bridge_run(a.versus, a.key, a.sql))
+            else:
+                theirs.append(bridge_run(a.versus, a.key, a.sql))
+                ours.append(bridge_run(a.bridge, a.key, a.sql))
+        print(f"{statistics.median(ours):.1f} {statistics.median(theirs):.1f}")
         return
     if not a.client:
         parser.error("a client command is needed after --")

@@ -91,19 +91,14 @@ DbResult db_update_cell(const ConnectionRegistry& registry, const std::string& k
                         const std::optional<std::string>& value, const zuvdb::PairList& pk) {
   return with_connection(
       registry, key,
-      [&](const auto& c, const zuvdb::ConnectionConfig& config) {
-        return zuvdb::update_cell(c, config.engine, table, column, value, pk);
-      },
+      [&](const auto& c, const auto&) { return zuvdb::update_cell(c, table, column, value, pk); },
       json_count);
 }
 
 DbResult db_delete_row(const ConnectionRegistry& registry, const std::string& key,
                        const std::string& table, const zuvdb::PairList& pk) {
   return with_connection(
-      registry, key,
-      [&](const auto& c, const zuvdb::ConnectionConfig& config) {
-        return zuvdb::delete_row(c, config.engine, table, pk);
-      },
+      registry, key, [&](const auto& c, const auto&) { return zuvdb::delete_row(c, table, pk); },
       json_count);
 }
 
@@ -111,10 +106,7 @@ DbResult db_insert_row(const ConnectionRegistry& registry, const std::string& ke
                        const std::string& table, const zuvdb::PairList& values) {
   return with_connection(
       registry, key,
-      [&](const auto& c, const zuvdb::ConnectionConfig& config) {
-        return zuvdb::insert_row(c, config.engine, table, values);
-      },
-      json_count);
+      [&](const auto& c, const auto&) { return zuvdb::insert_row(c, table, values); }, json_count);
 }
 
 }  // namespace pelto::commands

@@ -13,7 +13,7 @@ ConnectionInfo make_connection_info(std::string_view key, const zuvdb::Connectio
   ConnectionInfo info;
   info.key = key;
   info.label = config.database.empty() ? std::string(key) : config.database;
-  info.engine = config.engine;
+  info.engine = zuvdb::engine_name(config.engine);
   info.database = config.database;
   info.environment = zuvdb::environment_name(zuvdb::classify_environment(config));
   info.is_prod = zuvdb::is_production_connection(config);

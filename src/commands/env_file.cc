@@ -12,18 +12,18 @@ namespace {
 
 struct EngineName {
   std::string_view spelling;  // DB_CONNECTION, lower-cased
-  std::string_view engine;    // as stored
+  zuvdb::Engine engine;
   std::uint16_t default_port;
 };
 
 constexpr std::array<EngineName, 7> kEngines = {{
-    {"mysql", "mysql", 3306},
-    {"mariadb", "mysql", 3306},
-    {"pgsql", "postgres", 5432},
-    {"postgres", "postgres", 5432},
-    {"postgresql", "postgres", 5432},
-    {"clickhouse", "clickhouse", 8123},
-    {"sqlite", "sqlite", 0},
+    {"mysql", zuvdb::Engine::Mysql, 3306},
+    {"mariadb", zuvdb::Engine::Mysql, 3306},
+    {"pgsql", zuvdb::Engine::Postgres, 5432},
+    {"postgres", zuvdb::Engine::Postgres, 5432},
+    {"postgresql", zuvdb::Engine::Postgres, 5432},
+    {"clickhouse", zuvdb::Engine::ClickHouse, 8123},
+    {"sqlite", zuvdb::Engine::Sqlite, 0},
 }};
 
 constexpr std::string_view kDefaultClickhouseUser = "default";
@@ -122,7 +122,7 @@ std::optional<zuvdb::ConnectionConfig> config_from_env(const EnvMap& env,
   config.engine = engine->engine;
   config.name = folder_name(site_path);
   const std::string* database = find(env, "DB_DATABASE");
-  if (config.engine == "sqlite") {
+  if (config.engine == zuvdb::Engine::Sqlite) {
     if (database == nullptr || database->empty()) {
       config.file = join(site_path, kDefaultSqliteFile);
     } else if (database->starts_with('/')) {
@@ -140,7 +140,7 @@ std::optional<zuvdb::ConnectionConfig> config_from_env(const EnvMap& env,
   const std::string* user = find(env, "DB_USERNAME");
   if (user != nullptr) {
     config.user = *user;
-  } else if (config.engine == "clickhouse") {
+  } else if (config.engine == zuvdb::Engine::ClickHouse) {
     config.user = kDefaultClickhouseUser;
   }
   const std::string* password = find(env, "DB_PASSWORD");

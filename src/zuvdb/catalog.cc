@@ -1,83 +1,32 @@
 #include "zuvdb/catalog.h"
 
 #include "json/writer.h"
-#include "zuvdb/clickhouse.h"
-#include "zuvdb/mysql.h"
-#include "zuvdb/postgres.h"
-#include "zuvdb/sqlite.h"
+#include "zuvdb/engines.h"
 
 namespace pelto::zuvdb {
-namespace {
-
-// Calls the function for the connection's engine: MySQL with its handle,
-// SQLite with its file, PostgreSQL with its handle, ClickHouse with its
-// endpoint. An engine added to EngineHandle fails to compile here until it
-// is handled.
-template <typename OnMysql, typename OnSqlite, typename OnPostgres, typename OnClickHouse>
-auto by_engine(const Connection& connection, OnMysql on_mysql, OnSqlite on_sqlite,
-               OnPostgres on_postgres, OnClickHouse on_clickhouse) {
-  return std::visit(
-      [&](const auto& handle) {
-        using H = std::decay_t<decltype(handle)>;
-        if constexpr (std::is_same_v<H, MysqlHandle>) {
-          return on_mysql(handle);
-        } else if constexpr (std::is_same_v<H, SqliteHandle>) {
-          return on_sqlite(handle.file);
-        } else if constexpr (std::is_same_v<H, PostgresHandle>) {
-          return on_postgres(handle);
-        } else {
-          static_assert(std::is_same_v<H, ClickHouseEndpoint>);
-          return on_clickhouse(handle);
-        }
-      },
-      connection.handle());
-}
-
-}  // namespace
 
 std::expected<std::vector<std::string>, std::string> list_tables(const Connection& connection) {
-  return by_engine(connection, mysql_list_tables, sqlite_list_tables, postgres_list_tables,
-                   clickhouse_list_tables);
+  return on_engine(connection, [](const auto& handle) { return list_tables(handle); });
 }
 
 std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
     const Connection& connection) {
-  // ClickHouse has no foreign keys: nothing is asked of the server.
-  return by_engine(
-      connection, mysql_list_foreign_keys, sqlite_list_foreign_keys, postgres_list_foreign_keys,
-      [](const ClickHouseEndpoint&) -> std::expected<std::vector<ForeignKey>, std::string> {
-        return {};
-      });
+  return on_engine(connection, [](const auto& handle) { return list_foreign_keys(handle); });
 }
 
 std::expected<std::vector<ColumnInfo>, std::string> list_columns(const Connection& connection,
                                                                  std::string_view table) {
-  return by_engine(
-      connection, [&](const MysqlHandle& h) { return mysql_list_columns(h, table); },
-      [&](const std::string& file) { return sqlite_list_columns(file, table); },
-      [&](const PostgresHandle& h) { return postgres_list_columns(h, table); },
-      [&](const ClickHouseEndpoint& e) { return clickhouse_list_columns(e, table); });
+  return on_engine(connection, [&](const auto& handle) { return list_columns(handle, table); });
 }
 
 std::expected<std::vector<IndexInfo>, std::string> list_indexes(const Connection& connection,
                                                                 std::string_view table) {
-  // ClickHouse: an empty list, whatever the table, without asking the server.
-  return by_engine(
-      connection, [&](const MysqlHandle& h) { return mysql_list_indexes(h, table); },
-      [&](const std::string& file) { return sqlite_list_indexes(file, table); },
-      [&](const PostgresHandle& h) { return postgres_list_indexes(h, table); },
-      [](const ClickHouseEndpoint&) -> std::expected<std::vector<IndexInfo>, std::string> {
-        return {};
-      });
+  return on_engine(connection, [&](const auto& handle) { return list_indexes(handle, table); });
 }
 
 std::expected<std::string, std::string> table_definition(const Connection& connection,
                                                          std::string_view table) {
-  return by_engine(
-      connection, [&](const MysqlHandle& h) { return mysql_table_definition(h, table); },
-      [&](const std::string& file) { return sqlite_table_definition(file, table); },
-      [&](const PostgresHandle& h) { return postgres_table_definition(h, table); },
-      [&](const ClickHouseEndpoint& e) { return clickhouse_table_definition(e, table); });
+  return on_engine(connection, [&](const auto& handle) { return table_definition(handle, table); });
 }
 
 std::string to_json(const std::vector<std::string>& names) {

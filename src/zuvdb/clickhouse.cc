@@ -16,39 +16,6 @@ constexpr std::uint64_t kCatalogCap = 1000;
 
 using Error = std::unexpected<std::string>;
 
-// Lines cut after each line feed (a carriage return before it goes too); a
-// last piece without a line feed is a line, the empty piece after a final
-// line feed is not. Read one at a time: a capped read stops early.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : rest_(text) {}
-
-  // The next line, or none at the end of the text.
-  std::optional<std::string_view> next() {
-    if (rest_.empty()) return std::nullopt;
-    const auto end = rest_.find('\n');
-    std::string_view line = rest_.substr(0, end);
-    rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-  }
-
- private:
-  std::string_view rest_;
-};
-
-// The text of the last line and where it begins, or none for an empty text.
-std::optional<std::pair<std::string_view, std::size_t>> last_line(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::string_view body = text;
-  if (body.ends_with('\n')) body.remove_suffix(1);
-  const auto start = body.rfind('\n');
-  const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
-  std::string_view line = body.substr(from);
-  if (text.ends_with('\n') && line.ends_with('\r')) line.remove_suffix(1);
-  return std::pair{line, from};
-}
-
 std::vector<std::string_view> fields_of(std::string_view line) {
   std::vector<std::string_view> fields;
   while (true) {
@@ -73,6 +40,12 @@ std::string unescape(std::string_view field) {
       case '0':
         out.push_back('\0');
         break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
       case 'n':
         out.push_back('\n');
         break;
@@ -82,13 +55,15 @@ std::string unescape(std::string_view field) {
       case 't':
         out.push_back('\t');
         break;
-      default:  // "\\" and any other character: that character
+      default:  // "\\", "\'" and any other character: that character
         out.push_back(next);
         break;
     }
   }
   return out;
 }
+
+}  // namespace
 
 // The server reports a failure that comes after it has begun a 200 reply by
 // writing the exception as the last line of the body.
@@ -102,6 +77,8 @@ bool is_exception_line(std::string_view line) {
   return line.starts_with(", e.displayText() = ") || line.starts_with(". DB::Exception: ");
 }
 
+namespace {
+
 std::string url_of(const ClickHouseEndpoint& endpoint) {
   if (endpoint.database.empty()) return endpoint.base_url;
   return endpoint.base_url + "?database=" + percent_encode(endpoint.database);
@@ -113,28 +90,82 @@ std::string field_or_empty(const Row& row, std::size_t i) {
 
 }  // namespace
 
-TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows) {
-  TabSeparated out;
-  Lines lines(text);
-  const auto header = lines.next();
-  if (!header) return out;
-  for (const auto field : fields_of(*header)) out.columns.push_back(unescape(field));
-  while (const auto line = lines.next()) {
-    if (out.rows.size() >= max_rows) {
-      out.truncated = true;
+TabSeparatedReader::TabSeparatedReader(std::uint64_t max_rows) : max_rows_(max_rows) {}
+
+bool TabSeparatedReader::read(std::string_view piece) {
+  while (!done_ && !piece.empty()) {
+    const auto end = piece.find('\n');
+    if (end == std::string_view::npos) {
+      partial_.append(piece);
       break;
     }
-    Row row;
-    for (const auto field : fields_of(*line)) {
-      if (field == "\\N") {
-        row.emplace_back(std::nullopt);
-      } else {
-        row.emplace_back(unescape(field));
-      }
-    }
-    out.rows.push_back(std::move(row));
+    partial_.append(piece.substr(0, end + 1));
+    piece.remove_prefix(end + 1);
+    take_line(std::exchange(partial_, std::string()));
   }
-  return out;
+  return !done_;
+}
+
+void TabSeparatedReader::finish() {
+  if (done_) return;
+  if (!partial_.empty()) take_line(std::exchange(partial_, std::string()));
+  if (done_ || !held_) return;
+  if (is_exception_line(line_text(*held_))) {
+    exception_ = std::move(*held_);
+  } else {
+    commit(*held_);
+  }
+  held_.reset();
+  done_ = true;
+}
+
+std::string_view TabSeparatedReader::line_text(std::string_view line) {
+  if (line.ends_with('\n')) {
+    line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+  }
+  return line;
+}
+
+void TabSeparatedReader::take_line(std::string raw) {
+  raw = repair_utf8(raw);
+  if (held_) commit(*std::exchange(held_, std::nullopt));
+  if (header_read_ && table_.rows.size() >= max_rows_) {
+    // The line after the cap: nothing after it is looked at.
+    done_ = true;
+    if (is_exception_line(line_text(raw))) {
+      exception_ = std::move(raw);
+    } else {
+      table_.truncated = true;
+    }
+    return;
+  }
+  held_ = std::move(raw);
+}
+
+void TabSeparatedReader::commit(std::string_view raw) {
+  const std::string_view line = line_text(raw);
+  if (!header_read_) {
+    for (const auto field : fields_of(line)) table_.columns.push_back(unescape(field));
+    header_read_ = true;
+    return;
+  }
+  Row row;
+  for (const auto field : fields_of(line)) {
+    if (field == "\\N") {
+      row.emplace_back(std::nullopt);
+    } else {
+      row.emplace_back(unescape(field));
+    }
+  }
+  table_.rows.push_back(std::move(row));
+}
+
+TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows) {
+  TabSeparatedReader reader(max_rows);
+  reader.read(text);
+  reader.finish();
+  return std::move(reader).table();
 }
 
 std::expected<QueryResult, std::string> clickhouse_query(const EngineHandle& handle,
@@ -156,14 +187,18 @@ std::expected<QueryResult, std::string> clickhouse_query(const ClickHouseEndpoin
   request.headers = {{"X-ClickHouse-User", endpoint.user}, {"X-ClickHouse-Key", endpoint.password}};
 
   const auto start = std::chrono::steady_clock::now();
-  auto reply = http_post(request, kClickHouseBodyLimit);
+  // A read takes the reply as it arrives and stops at the row after the cap;
+  // the rest of the result is never transferred.
+  TabSeparatedReader table(max_rows);
+  BodyReader reader;
+  if (read_only) reader = [&table](std::string_view piece) { return table.read(piece); };
+  auto reply = http_post(request, kClickHouseBodyLimit, reader);
   if (!reply) return Error(std::move(reply.error()));
   if (reply->status >= 400) {
     if (!reply->body_error.empty()) return Error(std::string(errors::kClickHouseError));
     return Error(repair_utf8(reply->body));
   }
   if (!reply->body_error.empty()) return Error(std::move(reply->body_error));
-  const std::string body = repair_utf8(reply->body);
 
   QueryResult result;
   result.elapsed_ms = elapsed_ms_since(start);
@@ -171,14 +206,14 @@ std::expected<QueryResult, std::string> clickhouse_query(const ClickHouseEndpoin
     result.rows_affected = 0;
     return result;
   }
-  if (const auto last = last_line(body); last && is_exception_line(last->first)) {
-    // Keep the server's text as it sent it, line feed included.
-    return Error(body.substr(last->second));
-  }
-  auto table = parse_tab_separated(body, max_rows);
-  result.columns = std::move(table.columns);
-  result.rows = std::move(table.rows);
-  result.truncated = table.truncated;
+  table.finish();
+  // The server reports a failure that comes after it has begun a 200 reply
+  // by writing its exception as the last line; kept as it sent it.
+  if (table.exception()) return Error(std::string(*table.exception()));
+  auto rows = std::move(table).table();
+  result.columns = std::move(rows.columns);
+  result.rows = std::move(rows.rows);
+  result.truncated = rows.truncated;
   result.is_select = true;
   return result;
 }
@@ -196,7 +231,13 @@ std::expected<ClickHouseEndpoint, std::string> clickhouse_connect(const Connecti
   return endpoint;
 }
 
-std::expected<std::vector<std::string>, std::string> clickhouse_list_tables(
+std::expected<QueryResult, std::string> run_statement(const ClickHouseEndpoint& endpoint,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool, std::chrono::steady_clock::time_point) {
+  return clickhouse_query(endpoint, sql, max_rows);  // decides and times itself
+}
+
+std::expected<std::vector<std::string>, std::string> list_tables(
     const ClickHouseEndpoint& endpoint) {
   auto result = clickhouse_query(endpoint, "SHOW TABLES", kCatalogCap);
   if (!result) return Error(std::move(result.error()));
@@ -207,8 +248,12 @@ std::expected<std::vector<std::string>, std::string> clickhouse_list_tables(
   return names;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> clickhouse_list_columns(
-    const ClickHouseEndpoint& endpoint, std::string_view table) {
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const ClickHouseEndpoint&) {
+  return {};
+}
+
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const ClickHouseEndpoint& endpoint,
+                                                                 std::string_view table) {
   auto result =
       clickhouse_query(endpoint, "DESCRIBE TABLE " + clickhouse_quoted(table), kCatalogCap);
   if (!result) return Error(std::move(result.error()));
@@ -223,12 +268,29 @@ std::expected<std::vector<ColumnInfo>, std::string> clickhouse_list_columns(
   return columns;
 }
 
-std::expected<std::string, std::string> clickhouse_table_definition(
-    const ClickHouseEndpoint& endpoint, std::string_view table) {
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const ClickHouseEndpoint&,
+                                                                std::string_view) {
+  return {};
+}
+
+std::expected<std::string, std::string> table_definition(const ClickHouseEndpoint& endpoint,
+                                                         std::string_view table) {
   auto result = clickhouse_query(endpoint, "SHOW CREATE TABLE " + clickhouse_quoted(table), 1);
   if (!result) return Error(std::move(result.error()));
   if (result->rows.empty()) return std::string();
   return field_or_empty(result->rows.front(), 0);
+}
+
+SqlDialect dialect_of(const ClickHouseEndpoint&) {
+  return dialect_of(Engine::ClickHouse);
+}
+
+std::expected<std::uint64_t, std::string> write_by_key(const ClickHouseEndpoint& endpoint,
+                                                       std::string_view,
+                                                       std::string_view write_sql) {
+  auto result = clickhouse_query(endpoint, write_sql, 0);
+  if (!result) return Error(std::move(result.error()));
+  return result->rows_affected.value_or(0);
 }
 
 }  // namespace pelto::zuvdb

@@ -3,8 +3,10 @@
 // The ClickHouse engine: one HTTP POST per statement. Reads are asked for as
 // TabSeparatedWithNames and parsed into names and rows of text or NULL.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "zuvdb/config.h"
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
+#include "zuvdb/quote.h"
 
 namespace pelto::zuvdb {
 
@@ -41,11 +44,60 @@ struct TabSeparated {
 };
 TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows);
 
-std::expected<std::vector<std::string>, std::string> clickhouse_list_tables(
+// Reads such a reply piece by piece as it arrives, keeping at most
+// `max_rows` rows: once the line after the cap has arrived, nothing more is
+// needed. The latest line is held back until the next one begins, since a
+// failure after rows comes as the server's exception on the last line.
+class TabSeparatedReader {
+ public:
+  explicit TabSeparatedReader(std::uint64_t max_rows);
+  // Takes the next piece; false once nothing more is needed.
+  bool read(std::string_view piece);
+  // The reply ended: its last line is taken.
+  void finish();
+  // The server's exception line (terminator included), read where a line
+  // after the rows would be.
+  const std::optional<std::string>& exception() const { return exception_; }
+  TabSeparated table() && { return std::move(table_); }
+
+ private:
+  static std::string_view line_text(std::string_view line);
+  void take_line(std::string raw);
+  void commit(std::string_view raw);
+
+  std::uint64_t max_rows_;
+  TabSeparated table_;
+  std::string partial_;              // a line not yet ended
+  std::optional<std::string> held_;  // the latest whole line, as received
+  std::optional<std::string> exception_;
+  bool header_read_ = false;
+  bool done_ = false;
+};
+
+// "Code: {n}, e.displayText() = …" or "Code: {n}. DB::Exception: …".
+bool is_exception_line(std::string_view line);
+
+// The engine's operations (engines.h). ClickHouse has no foreign keys and
+// no indexes to list: both lists are empty, whatever the table, and nothing
+// is asked of the server. It has no transactions either: a write by key is
+// sent as it is, for the server to answer (it takes no UPDATE or DELETE).
+std::expected<QueryResult, std::string> run_statement(const ClickHouseEndpoint& endpoint,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool read_only,
+                                                      std::chrono::steady_clock::time_point start);
+std::expected<std::vector<std::string>, std::string> list_tables(
     const ClickHouseEndpoint& endpoint);
-std::expected<std::vector<ColumnInfo>, std::string> clickhouse_list_columns(
-    const ClickHouseEndpoint& endpoint, std::string_view table);
-std::expected<std::string, std::string> clickhouse_table_definition(
-    const ClickHouseEndpoint& endpoint, std::string_view table);
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
+    const ClickHouseEndpoint& endpoint);
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const ClickHouseEndpoint& endpoint,
+                                                                 std::string_view table);
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const ClickHouseEndpoint& endpoint,
+                                                                std::string_view table);
+std::expected<std::string, std::string> table_definition(const ClickHouseEndpoint& endpoint,
+                                                         std::string_view table);
+SqlDialect dialect_of(const ClickHouseEndpoint& endpoint);
+std::expected<std::uint64_t, std::string> write_by_key(const ClickHouseEndpoint& endpoint,
+                                                       std::string_view count_sql,
+                                                       std::string_view write_sql);
 
 }  // namespace pelto::zuvdb

@@ -1,5 +1,6 @@
 #include "zuvdb/clickhouse_http.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -61,19 +62,44 @@ std::string_view failure_kind(CURLcode code) {
 }
 
 struct Sink {
+  CURL* curl;
   std::string* body;
+  const BodyReader* reader;  // may be empty
   std::size_t limit;
+  std::size_t taken = 0;
   bool too_big = false;
+  bool enough = false;   // the reader asked for nothing more
+  std::size_t tail = 0;  // bytes dropped since
 };
+
+// Once the reader has what it needs, what the server has still to send is
+// read and dropped up to this much: ending a nearly complete reply costs
+// the server more than taking its end.
+constexpr std::size_t kTailTaken = 256 * 1024;
 
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const std::size_t n = size * count;
-  if (sink->body->size() + n > sink->limit) {
+  if (sink->enough) {
+    sink->tail += n;
+    return sink->tail > kTailTaken ? 0 : n;  // 0 ends the transfer
+  }
+  const std::size_t allowed = std::min(n, sink->limit - sink->taken);
+  sink->taken += allowed;
+  long status = 0;
+  libcurl().curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (*sink->reader && status >= 200 && status < 300) {
+    if (allowed > 0 && !(*sink->reader)(std::string_view(data, allowed))) {
+      sink->enough = true;
+      return n;
+    }
+  } else {
+    sink->body->append(data, allowed);
+  }
+  if (allowed < n) {
     sink->too_big = true;
     return 0;  // ends the transfer
   }
-  sink->body->append(data, n);
   return n;
 }
 
@@ -97,7 +123,8 @@ std::string percent_encode(std::string_view text) {
   return out;
 }
 
-std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::size_t body_limit) {
+std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::size_t body_limit,
+                                                const BodyReader& reader) {
   for (const auto& [name, value] : request.headers) {
     if (!sendable_in_header(value)) {
       return std::unexpected(
@@ -130,7 +157,7 @@ std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::si
   add_header("Expect:");        // send the body at once
 
   HttpReply reply;
-  Sink sink{&reply.body, body_limit};
+  Sink sink{c, &reply.body, &reader, body_limit};
   std::array<char, CURL_ERROR_SIZE> detail{};
   api.curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   api.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
@@ -161,7 +188,7 @@ std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::si
     return std::unexpected(errors::http_failure(request.url, "Too Many Redirects",
                                                 errors::http_redirect_refused(reply.status)));
   }
-  if (code != CURLE_OK) {
+  if (code != CURLE_OK && !sink.enough) {
     reply.body_too_big = sink.too_big;
     reply.body_error = sink.too_big ? std::string(errors::kClickHouseTooBig) : std::move(text);
   }

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "zuvdb/engine.h"
+
 namespace pelto::zuvdb {
 
 // A plain value, freely copied; `connect` never changes it. All texts are UTF-8.
 struct ConnectionConfig {
-  std::string engine;  // "mysql", "postgres", "sqlite", "clickhouse" (see connect)
-  std::string host;    // server engines; may be empty
+  Engine engine = Engine::Mysql;
+  std::string host;  // server engines; may be empty
   std::uint16_t port = 0;
   std::string database;  // empty: none
   std::string user;

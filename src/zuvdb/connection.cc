@@ -8,30 +8,29 @@
 
 namespace pelto::zuvdb {
 
+namespace {
+
+template <class Handle>
+std::expected<Connection, std::string> opened(std::expected<Handle, std::string> handle) {
+  if (!handle) return std::unexpected(std::move(handle.error()));
+  return Connection(std::move(*handle));
+}
+
+}  // namespace
+
 std::expected<Connection, std::string> connect(const ConnectionConfig& config) {
   const ConnectionConfig c = config;  // private copy
-  const std::string& e = c.engine;
-  if (e == "mysql") {
-    auto handle = mysql_connect(c);
-    if (!handle) return std::unexpected(handle.error());
-    return Connection(std::move(*handle));
+  switch (c.engine) {
+    case Engine::Mysql:
+      return opened(mysql_connect(c));
+    case Engine::Sqlite:
+      return opened(sqlite_connect(c.file));
+    case Engine::Postgres:
+      return opened(postgres_connect(c));
+    case Engine::ClickHouse:
+      return opened(clickhouse_connect(c));
   }
-  if (e == "sqlite") {
-    auto handle = sqlite_connect(c.file);
-    if (!handle) return std::unexpected(handle.error());
-    return Connection(std::move(*handle));
-  }
-  if (e == "pgsql" || e == "postgres" || e == "postgresql") {
-    auto handle = postgres_connect(c);
-    if (!handle) return std::unexpected(handle.error());
-    return Connection(std::move(*handle));
-  }
-  if (e == "clickhouse" || e == "ch") {
-    auto endpoint = clickhouse_connect(c);
-    if (!endpoint) return std::unexpected(endpoint.error());
-    return Connection(std::move(*endpoint));
-  }
-  return std::unexpected(errors::unsupported_engine(e));
+  return std::unexpected(errors::unsupported_engine(engine_name(c.engine)));
 }
 
 }  // namespace pelto::zuvdb

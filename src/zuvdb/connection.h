@@ -35,7 +35,7 @@ struct SqliteHandle {
   std::string file;
 };
 
-// One alternative per engine, in this order.
+// One alternative per engine, in the order of Engine.
 using EngineHandle = std::variant<MysqlHandle, SqliteHandle, PostgresHandle, ClickHouseEndpoint>;
 
 class Connection {
@@ -52,8 +52,7 @@ class Connection {
   EngineHandle handle_;
 };
 
-// Selects the engine by `config.engine` (exact bytes): "mysql"; "pgsql",
-// "postgres", "postgresql"; "sqlite"; "clickhouse", "ch". Blocking.
+// Opens a connection to `config.engine`. Blocking.
 std::expected<Connection, std::string> connect(const ConnectionConfig& config);
 
 }  // namespace pelto::zuvdb

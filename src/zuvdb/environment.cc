@@ -64,12 +64,12 @@ Environment classify_environment(const ConnectionConfig& c) {
   for (std::string_view t : texts) {
     if (is_staging_like(t)) return Environment::Staging;
   }
-  if (c.engine == "sqlite" || is_local_host(c.host)) return Environment::Local;
+  if (c.engine == Engine::Sqlite || is_local_host(c.host)) return Environment::Local;
   return Environment::Staging;
 }
 
 bool is_production_connection(const ConnectionConfig& c) {
-  if (c.engine == "sqlite") return is_production_like(c.file) || is_production_like(c.name);
+  if (c.engine == Engine::Sqlite) return is_production_like(c.file) || is_production_like(c.name);
   if (!is_exact_local_name(ascii_lower(trim_space(c.host)))) return true;
   return is_production_like(c.host) || is_production_like(c.database) || is_production_like(c.name);
 }

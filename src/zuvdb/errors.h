@@ -3,6 +3,7 @@
 // Every error text of the database library, word for word, in one place.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -78,9 +79,19 @@ inline constexpr std::string_view kNoPrimaryKeyEdit =
 inline constexpr std::string_view kNoPrimaryKeyDelete =
     "Table has no primary key \u2014 cannot delete safely";
 inline constexpr std::string_view kNoColumnsToInsert = "No columns to insert";
+inline std::string key_matches_rows(std::uint64_t count) {
+  return cat("Key matches ", std::to_string(count), " rows \u2014 nothing was changed");
+}
 
 // ---- PostgreSQL: the client's phrase for each kind of failure ----
 inline constexpr std::string_view kPgDbError = "db error";
+// An error the server reported for a statement: its primary message and,
+// when it gives one, its detail.
+inline std::string pg_server_error(std::string_view message, std::string_view detail) {
+  if (message.empty()) return std::string(kPgDbError);
+  if (detail.empty()) return cat(kPgDbError, ": ", message);
+  return cat(kPgDbError, ": ", message, "\nDETAIL: ", detail);
+}
 inline constexpr std::string_view kPgConnect = "error connecting to server";
 inline constexpr std::string_view kPgClosed = "connection closed";
 inline constexpr std::string_view kPgIo = "error communicating with the server";

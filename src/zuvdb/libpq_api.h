@@ -11,6 +11,8 @@
 #define PELTO_LIBPQ_FUNCTIONS(X) \
   X(PQclear) \
   X(PQcmdStatus) \
+  X(PQconndefaults) \
+  X(PQconninfoFree) \
   X(PQconnectPoll) \
   X(PQconnectStartParams) \
   X(PQconnectionUsedPassword) \

@@ -12,6 +12,7 @@
 #include "zuvdb/errors.h"
 #include "zuvdb/mariadb_api.h"
 #include "zuvdb/quote.h"
+#include "zuvdb/session_write.h"
 #include "zuvdb/text.h"
 
 namespace pelto::zuvdb {
@@ -347,16 +348,35 @@ bool mysql_uses_socket(const MysqlHandle& handle) {
   return handle.session().over_socket();
 }
 
-std::expected<QueryResult, std::string> mysql_run(const MysqlHandle& handle, std::string_view sql,
-                                                  std::uint64_t max_rows, bool read_only,
-                                                  std::chrono::steady_clock::time_point start) {
+bool mysql_backslash_escapes(const MysqlHandle& handle) {
+  return (handle.session().get()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+}
+
+SqlDialect dialect_of(const MysqlHandle& handle) {
+  SqlDialect dialect = dialect_of(Engine::Mysql);
+  dialect.backslash_escapes = mysql_backslash_escapes(handle);
+  return dialect;
+}
+
+std::expected<std::uint64_t, std::string> write_by_key(const MysqlHandle& handle,
+                                                       std::string_view count_sql,
+                                                       std::string_view write_sql) {
+  // The rows counted stay locked until the commit (InnoDB); on a table
+  // without transactions the count alone keeps the write from happening.
+  return write_in_transaction(handle, std::string(count_sql) + " FOR UPDATE", write_sql);
+}
+
+std::expected<QueryResult, std::string> run_statement(const MysqlHandle& handle,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool read_only,
+                                                      std::chrono::steady_clock::time_point start) {
   MYSQL* m = handle.session().get();
   if (mariadb().mysql_real_query(m, sql.data(), sql.size()) != 0)
     return std::unexpected(error_text(m));
   return read_only ? read(m, max_rows, start) : write(m, start);
 }
 
-std::expected<std::vector<std::string>, std::string> mysql_list_tables(const MysqlHandle& handle) {
+std::expected<std::vector<std::string>, std::string> list_tables(const MysqlHandle& handle) {
   auto rows = text_rows(handle.session().get(), "SHOW TABLES", 1);
   if (!rows) return std::unexpected(rows.error());
   std::vector<std::string> names;
@@ -364,8 +384,7 @@ std::expected<std::vector<std::string>, std::string> mysql_list_tables(const Mys
   return names;
 }
 
-std::expected<std::vector<ForeignKey>, std::string> mysql_list_foreign_keys(
-    const MysqlHandle& handle) {
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const MysqlHandle& handle) {
   auto rows = text_rows(handle.session().get(),
                         "SELECT TABLE_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, "
                         "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE "
@@ -379,8 +398,8 @@ std::expected<std::vector<ForeignKey>, std::string> mysql_list_foreign_keys(
   return keys;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> mysql_list_columns(const MysqlHandle& handle,
-                                                                       std::string_view table) {
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const MysqlHandle& handle,
+                                                                 std::string_view table) {
   const std::string sql = "SHOW COLUMNS FROM " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
   if (!result) return std::unexpected(result.error());
@@ -402,8 +421,8 @@ std::expected<std::vector<ColumnInfo>, std::string> mysql_list_columns(const Mys
   return columns;
 }
 
-std::expected<std::vector<IndexInfo>, std::string> mysql_list_indexes(const MysqlHandle& handle,
-                                                                      std::string_view table) {
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const MysqlHandle& handle,
+                                                                std::string_view table) {
   const std::string sql = "SHOW INDEX FROM " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
   if (!result) return std::unexpected(result.error());
@@ -439,8 +458,8 @@ std::expected<std::vector<IndexInfo>, std::string> mysql_list_indexes(const Mysq
   return indexes;
 }
 
-std::expected<std::string, std::string> mysql_table_definition(const MysqlHandle& handle,
-                                                               std::string_view table) {
+std::expected<std::string, std::string> table_definition(const MysqlHandle& handle,
+                                                         std::string_view table) {
   const std::string sql = "SHOW CREATE TABLE " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
   if (!result) return std::unexpected(result.error());

@@ -13,6 +13,7 @@
 #include "zuvdb/config.h"
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
+#include "zuvdb/quote.h"
 
 namespace pelto::zuvdb {
 
@@ -24,19 +25,28 @@ std::expected<MysqlHandle, std::string> mysql_connect(const ConnectionConfig& co
 // True when the connection was moved to the server's Unix socket.
 bool mysql_uses_socket(const MysqlHandle& handle);
 
-std::expected<QueryResult, std::string> mysql_run(const MysqlHandle& handle, std::string_view sql,
-                                                  std::uint64_t max_rows, bool read_only,
-                                                  std::chrono::steady_clock::time_point start);
+// True unless the session's sql_mode holds NO_BACKSLASH_ESCAPES, as the
+// server reported it in its latest reply.
+bool mysql_backslash_escapes(const MysqlHandle& handle);
 
-std::expected<std::vector<std::string>, std::string> mysql_list_tables(const MysqlHandle& handle);
-std::expected<std::vector<ForeignKey>, std::string> mysql_list_foreign_keys(
-    const MysqlHandle& handle);
-std::expected<std::vector<ColumnInfo>, std::string> mysql_list_columns(const MysqlHandle& handle,
-                                                                       std::string_view table);
-std::expected<std::vector<IndexInfo>, std::string> mysql_list_indexes(const MysqlHandle& handle,
-                                                                      std::string_view table);
-std::expected<std::string, std::string> mysql_table_definition(const MysqlHandle& handle,
-                                                               std::string_view table);
+// The engine's operations (engines.h).
+std::expected<QueryResult, std::string> run_statement(const MysqlHandle& handle,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool read_only,
+                                                      std::chrono::steady_clock::time_point start);
+std::expected<std::vector<std::string>, std::string> list_tables(const MysqlHandle& handle);
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const MysqlHandle& handle);
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const MysqlHandle& handle,
+                                                                 std::string_view table);
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const MysqlHandle& handle,
+                                                                std::string_view table);
+std::expected<std::string, std::string> table_definition(const MysqlHandle& handle,
+                                                         std::string_view table);
+// Literals follow the session's sql_mode.
+SqlDialect dialect_of(const MysqlHandle& handle);
+std::expected<std::uint64_t, std::string> write_by_key(const MysqlHandle& handle,
+                                                       std::string_view count_sql,
+                                                       std::string_view write_sql);
 
 // "127.0.0.0/8", "::1" or "localhost".
 bool is_loopback_host(std::string_view host);

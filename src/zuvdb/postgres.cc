@@ -9,10 +9,12 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <random>
 
 #include "zuvdb/errors.h"
 #include "zuvdb/libpq_api.h"
+#include "zuvdb/session_write.h"
 #include "zuvdb/text.h"
 
 namespace pelto::zuvdb {
@@ -206,10 +208,17 @@ std::string connect_failure(PGconn* conn, bool reached, bool password_given) {
   return std::string(errors::kPgDbError);
 }
 
-// The phrase for a failed exchange.
+std::string error_field(const PGresult* result, int field) {
+  const char* text = libpq().PQresultErrorField(result, field);
+  return text == nullptr ? std::string() : repair_utf8(text);
+}
+
+// The text for a failed exchange: the server's own words for an error it
+// reported, else the phrase for the kind of failure.
 std::string query_failure(PGconn* conn, const PGresult* result) {
   if (result != nullptr && libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE) != nullptr) {
-    return std::string(errors::kPgDbError);
+    return errors::pg_server_error(error_field(result, PG_DIAG_MESSAGE_PRIMARY),
+                                   error_field(result, PG_DIAG_MESSAGE_DETAIL));
   }
   const std::string_view message = libpq().PQerrorMessage(conn);
   if (contains(message, "server closed the connection unexpectedly")) {
@@ -248,10 +257,47 @@ void abandon_copy(PGconn* conn, ExecStatusType status) {
   }
 }
 
+// Variables libpq reads with no setting that could be given in their place:
+// a service (and where its file is) fills in settings, and the rest go to
+// the server as the session's own settings.
+constexpr std::array<const char*, 6> kUnsettableVariables = {
+    "PGSERVICE", "PGSERVICEFILE", "PGSYSCONFDIR", "PGDATESTYLE", "PGTZ", "PGGEQO"};
+
+// The variables libpq falls back to for a connection setting, as it lists
+// them itself.
+std::vector<std::string> setting_variables() {
+  std::vector<std::string> names;
+  PQconninfoOption* options = libpq().PQconndefaults();
+  if (options == nullptr) return names;
+  for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+    if (o->envvar != nullptr) names.emplace_back(o->envvar);
+  }
+  libpq().PQconninfoFree(options);
+  return names;
+}
+
+// No environment variable may change where a connection goes or how its
+// values are rendered. Every setting is given explicitly as well, but libpq
+// reads some variables whatever it is given, and an empty setting counts as
+// none (the variable then stands in for it): libpq's variables are taken out
+// of the process environment before each connection.
+void clear_libpq_environment() {
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  for (const char* name : kUnsettableVariables) {
+    if (std::getenv(name) != nullptr) ::unsetenv(name);
+  }
+  static const std::vector<std::string> settings = setting_variables();
+  for (const auto& name : settings) {
+    if (std::getenv(name.c_str()) != nullptr) ::unsetenv(name.c_str());
+  }
+}
+
 }  // namespace
 
 std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConfig& config) {
   if (const auto& api = client_library::load<LibpqApi>(); !api) return Error(api.error());
+  clear_libpq_environment();
   const std::string host = config.host.empty() ? "127.0.0.1" : config.host;
   auto target = target_of(host);
   if (!target) return Error(target.error());
@@ -396,10 +442,10 @@ std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::stri
   return out;
 }
 
-std::expected<QueryResult, std::string> postgres_run(const PostgresHandle& handle,
-                                                     std::string_view sql, std::uint64_t max_rows,
-                                                     bool read_only,
-                                                     std::chrono::steady_clock::time_point start) {
+std::expected<QueryResult, std::string> run_statement(const PostgresHandle& handle,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool read_only,
+                                                      std::chrono::steady_clock::time_point start) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
@@ -417,6 +463,16 @@ std::expected<QueryResult, std::string> postgres_run(const PostgresHandle& handl
   }
   result.elapsed_ms = elapsed_ms_since(start);
   return result;
+}
+
+SqlDialect dialect_of(const PostgresHandle&) {
+  return dialect_of(Engine::Postgres);
+}
+
+std::expected<std::uint64_t, std::string> write_by_key(const PostgresHandle& handle,
+                                                       std::string_view count_sql,
+                                                       std::string_view write_sql) {
+  return write_in_transaction(handle, count_sql, write_sql);
 }
 
 }  // namespace pelto::zuvdb

@@ -16,12 +16,14 @@
 #include "zuvdb/config.h"
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
+#include "zuvdb/quote.h"
 
 namespace pelto::zuvdb {
 
 // The PostgreSQL branch of `connect`. Every libpq setting is given
-// explicitly, so neither PG* environment variables nor password files
-// change where or how it connects; no TLS, client encoding UTF8.
+// explicitly, and libpq's variables are taken out of the environment first,
+// so neither PG* variables nor service or password files change where or
+// how it connects or how values are rendered; no TLS, client encoding UTF8.
 std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConfig& config);
 
 struct PgQueryOutput {
@@ -47,22 +49,23 @@ class PgLock {
 std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::string_view sql,
                                                    std::uint64_t max_rows);
 
-// The PostgreSQL path of run_query (takes the lock itself).
-std::expected<QueryResult, std::string> postgres_run(const PostgresHandle& handle,
-                                                     std::string_view sql, std::uint64_t max_rows,
-                                                     bool read_only,
-                                                     std::chrono::steady_clock::time_point start);
-
-std::expected<std::vector<std::string>, std::string> postgres_list_tables(
-    const PostgresHandle& handle);
-std::expected<std::vector<ForeignKey>, std::string> postgres_list_foreign_keys(
-    const PostgresHandle& handle);
-std::expected<std::vector<ColumnInfo>, std::string> postgres_list_columns(
-    const PostgresHandle& handle, std::string_view table);
-std::expected<std::vector<IndexInfo>, std::string> postgres_list_indexes(
-    const PostgresHandle& handle, std::string_view table);
+// The engine's operations (engines.h); each takes the handle's lock itself.
+std::expected<QueryResult, std::string> run_statement(const PostgresHandle& handle,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool read_only,
+                                                      std::chrono::steady_clock::time_point start);
+std::expected<std::vector<std::string>, std::string> list_tables(const PostgresHandle& handle);
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const PostgresHandle& handle);
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const PostgresHandle& handle,
+                                                                 std::string_view table);
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const PostgresHandle& handle,
+                                                                std::string_view table);
 // A CREATE TABLE text rebuilt from the column list.
-std::expected<std::string, std::string> postgres_table_definition(const PostgresHandle& handle,
-                                                                  std::string_view table);
+std::expected<std::string, std::string> table_definition(const PostgresHandle& handle,
+                                                         std::string_view table);
+SqlDialect dialect_of(const PostgresHandle& handle);
+std::expected<std::uint64_t, std::string> write_by_key(const PostgresHandle& handle,
+                                                       std::string_view count_sql,
+                                                       std::string_view write_sql);
 
 }  // namespace pelto::zuvdb

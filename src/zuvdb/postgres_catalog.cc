@@ -1,6 +1,8 @@
 // The catalogue of a PostgreSQL database: fixed statements through pg_query
 // with a cap of 1000 rows; a table name enters them only as the inside of a
-// string literal.
+// string literal. A table's columns, keys and indexes are those of the one
+// relation the server reads for its bare name, never of a namesake in
+// another schema.
 
 #include <algorithm>
 #include <set>
@@ -35,15 +37,36 @@ bool equals_yes(std::string_view text) {
   return text.size() == 3 && ascii_lower(text) == "yes";
 }
 
+// The relation a bare, quoted name means: the one the server reads for it
+// through the search path (as the grid's own "SELECT * FROM" does), or,
+// when the name is in no schema of the path, the only relation of that name.
+// An expression giving its oid, or NULL when neither applies.
+std::string target_oid(std::string_view table) {
+  const std::string t = literal_inner(table);
+  return "(SELECT c.oid FROM pg_catalog.pg_class c WHERE c.relname = '" + t +
+         "' AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND (pg_catalog.pg_table_is_visible(c.oid) "
+         "OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class o WHERE o.relname = c.relname AND "
+         "o.relkind IN ('r', 'p', 'v', 'm', 'f') AND o.oid <> c.oid)))";
+}
+
+// The schema of that relation, as an expression.
+std::string target_schema(std::string_view table) {
+  return "(SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+         "c.relnamespace WHERE c.oid = " +
+         target_oid(table) + ")";
+}
+
 std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock& lock,
                                                                    std::string_view table) {
   const std::string t = literal_inner(table);
+  const std::string schema = target_schema(table);
   auto keys = pg_query(lock,
                        "SELECT kcu.column_name FROM information_schema.table_constraints tc JOIN "
                        "information_schema.key_column_usage kcu ON kcu.constraint_name = "
-                       "tc.constraint_name AND kcu.table_schema = tc.table_schema WHERE "
-                       "tc.table_name = '" +
-                           t + "' AND tc.constraint_type = 'PRIMARY KEY'",
+                       "tc.constraint_name AND kcu.table_schema = tc.table_schema AND "
+                       "kcu.table_name = tc.table_name WHERE tc.table_name = '" +
+                           t + "' AND tc.table_schema = " + schema +
+                           " AND tc.constraint_type = 'PRIMARY KEY'",
                        kCatalogCap);
   if (!keys) return Error(std::move(keys.error()));
   std::set<std::string, std::less<>> primary;
@@ -53,7 +76,7 @@ std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock&
   auto rows = pg_query(lock,
                        "SELECT column_name, data_type, is_nullable FROM information_schema.columns "
                        "WHERE table_name = '" +
-                           t + "' ORDER BY ordinal_position",
+                           t + "' AND table_schema = " + schema + " ORDER BY ordinal_position",
                        kCatalogCap);
   if (!rows) return Error(std::move(rows.error()));
   std::vector<ColumnInfo> columns;
@@ -70,8 +93,7 @@ std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock&
 
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> postgres_list_tables(
-    const PostgresHandle& handle) {
+std::expected<std::vector<std::string>, std::string> list_tables(const PostgresHandle& handle) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
@@ -88,7 +110,7 @@ std::expected<std::vector<std::string>, std::string> postgres_list_tables(
   return names;
 }
 
-std::expected<std::vector<ForeignKey>, std::string> postgres_list_foreign_keys(
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
     const PostgresHandle& handle) {
   std::expected<PgQueryOutput, std::string> output;
   {
@@ -112,25 +134,25 @@ std::expected<std::vector<ForeignKey>, std::string> postgres_list_foreign_keys(
   return keys;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> postgres_list_columns(
-    const PostgresHandle& handle, std::string_view table) {
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const PostgresHandle& handle,
+                                                                 std::string_view table) {
   const PgLock lock(handle);
   return columns_locked(lock, table);
 }
 
-std::expected<std::vector<IndexInfo>, std::string> postgres_list_indexes(
-    const PostgresHandle& handle, std::string_view table) {
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const PostgresHandle& handle,
+                                                                std::string_view table) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
-    output = pg_query(lock,
-                      "SELECT i.relname, ix.indisunique, a.attname FROM pg_class t JOIN pg_index "
-                      "ix ON t.oid = ix.indrelid JOIN pg_class i ON i.oid = ix.indexrelid JOIN "
-                      "pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(ix.indkey) WHERE "
-                      "t.relname = '" +
-                          literal_inner(table) +
-                          "' ORDER BY i.relname, array_position(ix.indkey, a.attnum)",
-                      kCatalogCap);
+    output =
+        pg_query(lock,
+                 "SELECT i.relname, ix.indisunique, a.attname FROM pg_class t JOIN pg_index "
+                 "ix ON t.oid = ix.indrelid JOIN pg_class i ON i.oid = ix.indexrelid JOIN "
+                 "pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(ix.indkey) WHERE "
+                 "t.oid = " +
+                     target_oid(table) + " ORDER BY i.relname, array_position(ix.indkey, a.attnum)",
+                 kCatalogCap);
   }
   if (!output) return Error(std::move(output.error()));
   std::vector<IndexInfo> indexes;
@@ -151,18 +173,18 @@ std::expected<std::vector<IndexInfo>, std::string> postgres_list_indexes(
   return indexes;
 }
 
-std::expected<std::string, std::string> postgres_table_definition(const PostgresHandle& handle,
-                                                                  std::string_view table) {
-  auto columns = postgres_list_columns(handle, table);
+std::expected<std::string, std::string> table_definition(const PostgresHandle& handle,
+                                                         std::string_view table) {
+  auto columns = list_columns(handle, table);
   if (!columns) return Error(std::move(columns.error()));
   std::string lines;
   for (const auto& c : *columns) {
     if (!lines.empty()) lines += ",\n";
-    lines += "    " + quote_ident("postgres", c.name) + " " + c.data_type;
+    lines += "    " + quote_ident(Engine::Postgres, c.name) + " " + c.data_type;
     if (!c.nullable) lines += " NOT NULL";
     if (c.key == "PRI") lines += " PRIMARY KEY";
   }
-  return "CREATE TABLE " + quote_ident("postgres", table) + " (\n" + lines + "\n);";
+  return "CREATE TABLE " + quote_ident(Engine::Postgres, table) + " (\n" + lines + "\n);";
 }
 
 }  // namespace pelto::zuvdb

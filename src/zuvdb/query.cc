@@ -3,10 +3,7 @@
 #include <array>
 
 #include "json/writer.h"
-#include "zuvdb/clickhouse.h"
-#include "zuvdb/mysql.h"
-#include "zuvdb/postgres.h"
-#include "zuvdb/sqlite.h"
+#include "zuvdb/engines.h"
 #include "zuvdb/text.h"
 
 namespace pelto::zuvdb {
@@ -69,21 +66,9 @@ std::expected<QueryResult, std::string> run_query(const Connection& connection,
                                                   std::string_view sql, std::uint64_t max_rows) {
   const bool read_only = is_read_only(sql);
   const auto start = std::chrono::steady_clock::now();
-  return std::visit(
-      [&](const auto& handle) -> std::expected<QueryResult, std::string> {
-        using H = std::decay_t<decltype(handle)>;
-        if constexpr (std::is_same_v<H, MysqlHandle>) {
-          return mysql_run(handle, sql, max_rows, read_only, start);
-        } else if constexpr (std::is_same_v<H, SqliteHandle>) {
-          return sqlite_run(handle.file, sql, max_rows, read_only, start);
-        } else if constexpr (std::is_same_v<H, PostgresHandle>) {
-          return postgres_run(handle, sql, max_rows, read_only, start);
-        } else {
-          static_assert(std::is_same_v<H, ClickHouseEndpoint>);
-          return clickhouse_query(handle, sql, max_rows);  // decides and times itself
-        }
-      },
-      connection.handle());
+  return on_engine(connection, [&](const auto& handle) {
+    return run_statement(handle, sql, max_rows, read_only, start);
+  });
 }
 
 }  // namespace pelto::zuvdb

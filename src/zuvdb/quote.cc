@@ -3,14 +3,6 @@
 namespace pelto::zuvdb {
 namespace {
 
-bool is_postgres(std::string_view engine) {
-  return engine == "pgsql" || engine == "postgres" || engine == "postgresql";
-}
-
-bool escapes_backslash(std::string_view engine) {
-  return engine == "mysql" || engine == "mariadb" || engine == "clickhouse" || engine == "ch";
-}
-
 std::string wrapped(std::string_view text, char quote) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -44,40 +36,71 @@ std::string clickhouse_quoted(std::string_view name) {
   return out;
 }
 
-std::string quote_ident(std::string_view engine, std::string_view name) {
-  if (is_postgres(engine)) return double_quoted(name);
-  // ClickHouse reads a backslash in a quoted name as an escape.
-  if (engine == "clickhouse" || engine == "ch") return clickhouse_quoted(name);
+SqlDialect dialect_of(Engine engine) {
+  switch (engine) {
+    case Engine::Mysql:
+      return {SqlDialect::Names::Backticks, true};
+    case Engine::Sqlite:
+      return {SqlDialect::Names::Backticks, false};
+    case Engine::Postgres:
+      return {SqlDialect::Names::DoubleQuotes, false};
+    case Engine::ClickHouse:
+      return {SqlDialect::Names::ClickHouse, true};
+  }
+  return {};
+}
+
+std::string quote_ident(const SqlDialect& dialect, std::string_view name) {
+  switch (dialect.names) {
+    case SqlDialect::Names::DoubleQuotes:
+      return double_quoted(name);
+    case SqlDialect::Names::ClickHouse:
+      // ClickHouse reads a backslash in a quoted name as an escape.
+      return clickhouse_quoted(name);
+    case SqlDialect::Names::Backticks:
+      break;
+  }
   return backtick_quoted(name);
 }
 
-std::string quote_literal(std::string_view engine, const std::optional<std::string>& value) {
+std::string quote_literal(const SqlDialect& dialect, const std::optional<std::string>& value) {
   if (!value) return "NULL";
-  const bool double_backslash = escapes_backslash(engine);
   std::string out;
   out.reserve(value->size() + 2);
   out.push_back('\'');
   for (char c : *value) {
     out.push_back(c);
-    if (c == '\'' || (c == '\\' && double_backslash)) out.push_back(c);
+    if (c == '\'' || (c == '\\' && dialect.backslash_escapes)) out.push_back(c);
   }
   out.push_back('\'');
   return out;
 }
 
-std::string where_clause(std::string_view engine, const PairList& pairs) {
+std::string where_clause(const SqlDialect& dialect, const PairList& pairs) {
   std::string out;
   for (const auto& [column, value] : pairs) {
     if (!out.empty()) out += " AND ";
-    out += quote_ident(engine, column);
+    out += quote_ident(dialect, column);
     if (value) {
       out += " = ";
-      out += quote_literal(engine, value);
+      out += quote_literal(dialect, value);
     } else {
       out += " IS NULL";
     }
   }
   return out;
+}
+
+std::string quote_ident(Engine engine, std::string_view name) {
+  return quote_ident(dialect_of(engine), name);
+}
+
+std::string quote_literal(Engine engine, const std::optional<std::string>& value) {
+  return quote_literal(dialect_of(engine), value);
+}
+
+std::string where_clause(Engine engine, const PairList& pairs) {
+  return where_clause(dialect_of(engine), pairs);
 }
 
 }  // namespace pelto::zuvdb

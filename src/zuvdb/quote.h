@@ -9,23 +9,39 @@
 #include <utility>
 #include <vector>
 
+#include "zuvdb/engine.h"
+
 namespace pelto::zuvdb {
 
 // Column name and value; no value stands for SQL NULL.
 using Pair = std::pair<std::string, std::optional<std::string>>;
 using PairList = std::vector<Pair>;
 
-// "pgsql", "postgres", "postgresql": double quotes; "clickhouse", "ch": ClickHouse's
-// backtick form; every other engine name: backticks.
-std::string quote_ident(std::string_view engine, std::string_view name);
+// How the statements built for one session write names and values.
+struct SqlDialect {
+  enum class Names { Backticks, DoubleQuotes, ClickHouse } names = Names::Backticks;
+  bool backslash_escapes = false;  // a backslash in a literal escapes the next character
+  bool operator==(const SqlDialect&) const = default;
+};
 
+// An engine's dialect: PostgreSQL names in double quotes, ClickHouse's in its
+// backtick form, MySQL's and SQLite's in backticks; backslashes escape in
+// MySQL's and ClickHouse's literals. A MySQL session in NO_BACKSLASH_ESCAPES
+// mode has its own (the engine's dialect_of for its handle, engines.h).
+SqlDialect dialect_of(Engine engine);
+
+std::string quote_ident(const SqlDialect& dialect, std::string_view name);
 // NULL for no value; else a single-quoted literal with quotes doubled, and
-// backslashes doubled for engines that treat them as escapes.
-std::string quote_literal(std::string_view engine, const std::optional<std::string>& value);
-
+// backslashes doubled where they escape.
+std::string quote_literal(const SqlDialect& dialect, const std::optional<std::string>& value);
 // One condition per pair ("IS NULL" for no value), joined by " AND ".
 // `pairs` holds at least one pair.
-std::string where_clause(std::string_view engine, const PairList& pairs);
+std::string where_clause(const SqlDialect& dialect, const PairList& pairs);
+
+// The same in an engine's dialect.
+std::string quote_ident(Engine engine, std::string_view name);
+std::string quote_literal(Engine engine, const std::optional<std::string>& value);
+std::string where_clause(Engine engine, const PairList& pairs);
 
 // The name forms of the fixed catalogue statements.
 std::string backtick_quoted(std::string_view name);

@@ -179,10 +179,11 @@ std::expected<SqliteHandle, std::string> sqlite_connect(const std::string& file)
   return SqliteHandle{file};
 }
 
-std::expected<QueryResult, std::string> sqlite_run(const std::string& file, std::string_view sql,
-                                                   std::uint64_t max_rows, bool read_only,
-                                                   std::chrono::steady_clock::time_point start) {
-  auto db = open_sqlite_file(file);
+std::expected<QueryResult, std::string> run_statement(const SqliteHandle& handle,
+                                                      std::string_view sql, std::uint64_t max_rows,
+                                                      bool read_only,
+                                                      std::chrono::steady_clock::time_point start) {
+  auto db = open_sqlite_file(handle.file);
   if (!db) return std::unexpected(db.error());
   auto stmt = prepare(db->get(), sql);
   if (!stmt) return std::unexpected(stmt.error());
@@ -197,17 +198,63 @@ std::expected<QueryResult, std::string> sqlite_run(const std::string& file, std:
   return execute(db->get(), std::move(*stmt), start);
 }
 
-std::expected<std::vector<std::string>, std::string> sqlite_list_tables(const std::string& file) {
-  auto db = open_sqlite_file(file);
+SqlDialect dialect_of(const SqliteHandle&) {
+  return dialect_of(Engine::Sqlite);
+}
+
+std::expected<std::uint64_t, std::string> write_by_key(const SqliteHandle& handle,
+                                                       std::string_view count_sql,
+                                                       std::string_view write_sql) {
+  auto db = open_sqlite_file(handle.file);
+  if (!db) return std::unexpected(db.error());
+  sqlite3* d = db->get();
+  // The write lock from the start: the count stays true until the commit.
+  if (sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return std::unexpected(message_of(d));
+  }
+  const auto abandon = [d](std::string error) -> std::expected<std::uint64_t, std::string> {
+    if (sqlite3_get_autocommit(d) == 0) sqlite3_exec(d, "ROLLBACK", nullptr, nullptr, nullptr);
+    return std::unexpected(std::move(error));
+  };
+  std::int64_t matched = 0;
+  {
+    auto count = prepare(d, count_sql);
+    if (!count) return abandon(count.error());
+    if (!*count) return abandon(message_of(d));
+    const int rc = sqlite3_step(count->get());
+    if (rc != SQLITE_ROW) return abandon(message_of(d));
+    matched = sqlite3_column_int64(count->get(), 0);
+  }
+  if (matched > 1) return abandon(errors::key_matches_rows(static_cast<std::uint64_t>(matched)));
+  std::uint64_t changes = 0;
+  {
+    auto stmt = prepare(d, write_sql);
+    if (!stmt) return abandon(stmt.error());
+    if (*stmt) {
+      const int needed = sqlite3_bind_parameter_count(stmt->get());
+      if (needed != 0) return abandon(errors::wrong_parameter_count(0, needed));
+    }
+    auto done = execute(d, std::move(*stmt), std::chrono::steady_clock::now());
+    if (!done) return abandon(done.error());
+    changes = done->rows_affected.value_or(0);
+  }
+  if (changes > 1) return abandon(errors::key_matches_rows(changes));
+  if (sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return abandon(message_of(d));
+  }
+  return changes;
+}
+
+std::expected<std::vector<std::string>, std::string> list_tables(const SqliteHandle& handle) {
+  auto db = open_sqlite_file(handle.file);
   if (!db) return std::unexpected(db.error());
   return names_of(db->get(),
                   "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
                   "'sqlite_%' ORDER BY name");
 }
 
-std::expected<std::vector<ForeignKey>, std::string> sqlite_list_foreign_keys(
-    const std::string& file) {
-  auto db = open_sqlite_file(file);
+std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const SqliteHandle& handle) {
+  auto db = open_sqlite_file(handle.file);
   if (!db) return std::unexpected(db.error());
   auto tables = names_of(
       db->get(), "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
@@ -227,9 +274,9 @@ std::expected<std::vector<ForeignKey>, std::string> sqlite_list_foreign_keys(
   return keys;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> sqlite_list_columns(const std::string& file,
-                                                                        std::string_view table) {
-  auto db = open_sqlite_file(file);
+std::expected<std::vector<ColumnInfo>, std::string> list_columns(const SqliteHandle& handle,
+                                                                 std::string_view table) {
+  auto db = open_sqlite_file(handle.file);
   if (!db) return std::unexpected(db.error());
   auto stmt = prepare(db->get(), "PRAGMA table_info(" + double_quoted(table) + ")");
   if (!stmt) return std::unexpected(stmt.error());
@@ -249,9 +296,9 @@ std::expected<std::vector<ColumnInfo>, std::string> sqlite_list_columns(const st
   return columns;
 }
 
-std::expected<std::vector<IndexInfo>, std::string> sqlite_list_indexes(const std::string& file,
-                                                                       std::string_view table) {
-  auto db = open_sqlite_file(file);
+std::expected<std::vector<IndexInfo>, std::string> list_indexes(const SqliteHandle& handle,
+                                                                std::string_view table) {
+  auto db = open_sqlite_file(handle.file);
   if (!db) return std::unexpected(db.error());
   std::vector<IndexInfo> indexes;
   {
@@ -279,9 +326,9 @@ std::expected<std::vector<IndexInfo>, std::string> sqlite_list_indexes(const std
   return indexes;
 }
 
-std::expected<std::string, std::string> sqlite_table_definition(const std::string& file,
-                                                                std::string_view table) {
-  auto db = open_sqlite_file(file);
+std::expected<std::string, std::string> table_definition(const SqliteHandle& handle,
+                                                         std::string_view table) {
+  auto db = open_sqlite_file(handle.file);
   if (!db) return std::unexpected(db.error());
   auto stmt = prepare(db->get(), "SELECT sql FROM sqlite_master WHERE type='table' AND name = ?1");
   if (!stmt) return std::unexpected(stmt.error());

@@ -1,33 +1,25 @@
 #include "zuvdb/writes.h"
 
+#include "zuvdb/engines.h"
 #include "zuvdb/errors.h"
 #include "zuvdb/query.h"
 
 namespace pelto::zuvdb {
 namespace {
 
-std::expected<std::uint64_t, std::string> run_write(const Connection& connection,
-                                                    const std::string& sql) {
-  auto result = run_query(connection, sql, 0);
-  if (!result) return std::unexpected(result.error());
-  return result->rows_affected.value_or(0);
+using Error = std::unexpected<std::string>;
+
+std::string update_text(const SqlDialect& d, std::string_view table, std::string_view column,
+                        const std::optional<std::string>& value, const PairList& pk) {
+  return "UPDATE " + quote_ident(d, table) + " SET " + quote_ident(d, column) + " = " +
+         quote_literal(d, value) + " WHERE " + where_clause(d, pk);
 }
 
-}  // namespace
-
-std::string update_statement(std::string_view engine, std::string_view table,
-                             std::string_view column, const std::optional<std::string>& value,
-                             const PairList& pk) {
-  return "UPDATE " + quote_ident(engine, table) + " SET " + quote_ident(engine, column) + " = " +
-         quote_literal(engine, value) + " WHERE " + where_clause(engine, pk);
+std::string delete_text(const SqlDialect& d, std::string_view table, const PairList& pk) {
+  return "DELETE FROM " + quote_ident(d, table) + " WHERE " + where_clause(d, pk);
 }
 
-std::string delete_statement(std::string_view engine, std::string_view table, const PairList& pk) {
-  return "DELETE FROM " + quote_ident(engine, table) + " WHERE " + where_clause(engine, pk);
-}
-
-std::string insert_statement(std::string_view engine, std::string_view table,
-                             const PairList& values) {
+std::string insert_text(const SqlDialect& d, std::string_view table, const PairList& values) {
   std::string names;
   std::string literals;
   for (const auto& [column, value] : values) {
@@ -35,32 +27,70 @@ std::string insert_statement(std::string_view engine, std::string_view table,
       names += ", ";
       literals += ", ";
     }
-    names += quote_ident(engine, column);
-    literals += quote_literal(engine, value);
+    names += quote_ident(d, column);
+    literals += quote_literal(d, value);
   }
-  return "INSERT INTO " + quote_ident(engine, table) + " (" + names + ") VALUES (" + literals + ")";
+  return "INSERT INTO " + quote_ident(d, table) + " (" + names + ") VALUES (" + literals + ")";
 }
 
-std::expected<std::uint64_t, std::string> update_cell(
-    const Connection& connection, std::string_view engine, std::string_view table,
-    std::string_view column, const std::optional<std::string>& value, const PairList& pk) {
-  if (pk.empty()) return std::unexpected(std::string(errors::kNoPrimaryKeyEdit));
-  return run_write(connection, update_statement(engine, table, column, value, pk));
+std::string count_text(const SqlDialect& d, std::string_view table, const PairList& pk) {
+  return "SELECT COUNT(*) FROM " + quote_ident(d, table) + " WHERE " + where_clause(d, pk);
+}
+
+// `build(dialect)` gives the statement in the session's dialect; it changes
+// the one row `pk` matches, or nothing.
+template <class Build>
+std::expected<std::uint64_t, std::string> by_key(const Connection& connection,
+                                                 std::string_view table, const PairList& pk,
+                                                 Build build) {
+  return on_engine(connection, [&](const auto& handle) {
+    const SqlDialect d = dialect_of(handle);
+    return write_by_key(handle, count_text(d, table, pk), build(d));
+  });
+}
+
+}  // namespace
+
+std::string update_statement(Engine engine, std::string_view table, std::string_view column,
+                             const std::optional<std::string>& value, const PairList& pk) {
+  return update_text(dialect_of(engine), table, column, value, pk);
+}
+
+std::string delete_statement(Engine engine, std::string_view table, const PairList& pk) {
+  return delete_text(dialect_of(engine), table, pk);
+}
+
+std::string insert_statement(Engine engine, std::string_view table, const PairList& values) {
+  return insert_text(dialect_of(engine), table, values);
+}
+
+std::expected<std::uint64_t, std::string> update_cell(const Connection& connection,
+                                                      std::string_view table,
+                                                      std::string_view column,
+                                                      const std::optional<std::string>& value,
+                                                      const PairList& pk) {
+  if (pk.empty()) return Error(std::string(errors::kNoPrimaryKeyEdit));
+  return by_key(connection, table, pk,
+                [&](const SqlDialect& d) { return update_text(d, table, column, value, pk); });
 }
 
 std::expected<std::uint64_t, std::string> delete_row(const Connection& connection,
-                                                     std::string_view engine,
                                                      std::string_view table, const PairList& pk) {
-  if (pk.empty()) return std::unexpected(std::string(errors::kNoPrimaryKeyDelete));
-  return run_write(connection, delete_statement(engine, table, pk));
+  if (pk.empty()) return Error(std::string(errors::kNoPrimaryKeyDelete));
+  return by_key(connection, table, pk,
+                [&](const SqlDialect& d) { return delete_text(d, table, pk); });
 }
 
 std::expected<std::uint64_t, std::string> insert_row(const Connection& connection,
-                                                     std::string_view engine,
                                                      std::string_view table,
                                                      const PairList& values) {
-  if (values.empty()) return std::unexpected(std::string(errors::kNoColumnsToInsert));
-  return run_write(connection, insert_statement(engine, table, values));
+  if (values.empty()) return Error(std::string(errors::kNoColumnsToInsert));
+  const std::string sql = on_engine(connection, [&](const auto& handle) {
+    return insert_text(dialect_of(handle), table, values);
+  });
+  auto result = run_query(connection, sql, 0);
+  if (!result) return Error(std::move(result.error()));
+  return result->rows_affected.value_or(0);
 }
 
 }  // namespace pelto::zuvdb

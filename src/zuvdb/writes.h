@@ -1,7 +1,11 @@
 #pragma once
 
 // Row writes: one statement from a fixed template, every name through
-// quote_ident and every value through quote_literal, run with a row cap of 0.
+// quote_ident and every value through quote_literal in the session's dialect
+// (on MySQL, for the sql_mode the session is in), run with a row cap of 0.
+// An update or delete changes the one row its key matches: a key that
+// matches more than one row changes nothing and fails with the count, the
+// count and the write being one transaction.
 
 #include <cstdint>
 #include <expected>
@@ -14,25 +18,22 @@
 
 namespace pelto::zuvdb {
 
-// `engine` is the settings' engine name; it decides the quoting.
 // Each returns the affected-row count (0 when the engine reports none).
-std::expected<std::uint64_t, std::string> update_cell(
-    const Connection& connection, std::string_view engine, std::string_view table,
-    std::string_view column, const std::optional<std::string>& value, const PairList& pk);
+std::expected<std::uint64_t, std::string> update_cell(const Connection& connection,
+                                                      std::string_view table,
+                                                      std::string_view column,
+                                                      const std::optional<std::string>& value,
+                                                      const PairList& pk);
 std::expected<std::uint64_t, std::string> delete_row(const Connection& connection,
-                                                     std::string_view engine,
                                                      std::string_view table, const PairList& pk);
 std::expected<std::uint64_t, std::string> insert_row(const Connection& connection,
-                                                     std::string_view engine,
                                                      std::string_view table,
                                                      const PairList& values);
 
-// The statements the writes run.
-std::string update_statement(std::string_view engine, std::string_view table,
-                             std::string_view column, const std::optional<std::string>& value,
-                             const PairList& pk);
-std::string delete_statement(std::string_view engine, std::string_view table, const PairList& pk);
-std::string insert_statement(std::string_view engine, std::string_view table,
-                             const PairList& values);
+// The statements the writes run, in an engine's dialect.
+std::string update_statement(Engine engine, std::string_view table, std::string_view column,
+                             const std::optional<std::string>& value, const PairList& pk);
+std::string delete_statement(Engine engine, std::string_view table, const PairList& pk);
+std::string insert_statement(Engine engine, std::string_view table, const PairList& values);
 
 }  // namespace pelto::zuvdb

@@ -99,7 +99,7 @@ std::optional<zuvdb::ConnectionConfig> config(const std::string& text,
   return config_from_env(parse_env_text(text), site);
 }
 
-zuvdb::ConnectionConfig server(const char* engine, const char* host, std::uint16_t port,
+zuvdb::ConnectionConfig server(zuvdb::Engine engine, const char* host, std::uint16_t port,
                                const char* database, const char* user, const char* password,
                                const char* name = "app") {
   zuvdb::ConnectionConfig c;
@@ -115,7 +115,7 @@ zuvdb::ConnectionConfig server(const char* engine, const char* host, std::uint16
 
 zuvdb::ConnectionConfig sqlite(const char* file, const char* name = "app") {
   zuvdb::ConnectionConfig c;
-  c.engine = "sqlite";
+  c.engine = zuvdb::Engine::Sqlite;
   c.file = file;
   c.name = name;
   return c;
@@ -127,37 +127,44 @@ TEST(EnvConfig, EnginesAndDefaults) {
     std::optional<zuvdb::ConnectionConfig> expected;
   };
   const Case cases[] = {
-      {"DB_CONNECTION=MySQL", server("mysql", "127.0.0.1", 3306, "", "", "")},
-      {"DB_CONNECTION=mariadb", server("mysql", "127.0.0.1", 3306, "", "", "")},
-      {"DB_CONNECTION=\"pgsql\"", server("postgres", "127.0.0.1", 5432, "", "", "")},
-      {"DB_CONNECTION=postgresql", server("postgres", "127.0.0.1", 5432, "", "", "")},
-      {"DB_CONNECTION=POSTGRES", server("postgres", "127.0.0.1", 5432, "", "", "")},
-      {"DB_CONNECTION=clickhouse", server("clickhouse", "127.0.0.1", 8123, "", "default", "")},
+      {"DB_CONNECTION=MySQL", server(zuvdb::Engine::Mysql, "127.0.0.1", 3306, "", "", "")},
+      {"DB_CONNECTION=mariadb", server(zuvdb::Engine::Mysql, "127.0.0.1", 3306, "", "", "")},
+      {"DB_CONNECTION=\"pgsql\"", server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
+      {"DB_CONNECTION=postgresql", server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
+      {"DB_CONNECTION=POSTGRES", server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
+      {"DB_CONNECTION=clickhouse",
+       server(zuvdb::Engine::ClickHouse, "127.0.0.1", 8123, "", "default", "")},
       // The Kelvin sign lower-cases to k.
       {"DB_CONNECTION=clic\xE2\x84\xAAhouse",
-       server("clickhouse", "127.0.0.1", 8123, "", "default", "")},
+       server(zuvdb::Engine::ClickHouse, "127.0.0.1", 8123, "", "default", "")},
       {"DB_CONNECTION=clickhouse\nDB_USERNAME=",
-       server("clickhouse", "127.0.0.1", 8123, "", "", "")},
+       server(zuvdb::Engine::ClickHouse, "127.0.0.1", 8123, "", "", "")},
       {"DB_CONNECTION=sqlsrv", std::nullopt},
       {"DB_CONNECTION=mysql # local", std::nullopt},
       {"export DB_CONNECTION=mysql", std::nullopt},
       {"DB_HOST=x", std::nullopt},
       {"DB_CONNECTION=", std::nullopt},
-      {"  DB_CONNECTION  =  mysql  ", server("mysql", "127.0.0.1", 3306, "", "", "")},
+      {"  DB_CONNECTION  =  mysql  ", server(zuvdb::Engine::Mysql, "127.0.0.1", 3306, "", "", "")},
       {"DB_CONNECTION=sqlite\nDB_CONNECTION=pgsql",
-       server("postgres", "127.0.0.1", 5432, "", "", "")},
+       server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
       {"DB_CONNECTION=mysql\nDB_HOST=\nDB_PORT=+5433\nDB_DATABASE=shop_db\nDB_USERNAME=u\nDB_"
        "PASSWORD=\"p w\"",
-       server("mysql", "", 5433, "shop_db", "u", "p w")},
+       server(zuvdb::Engine::Mysql, "", 5433, "shop_db", "u", "p w")},
       {"DB_CONNECTION=mysql\nDB_HOST=localhost\nDB_PORT=3307",
-       server("mysql", "localhost", 3307, "", "", "")},
-      {"DB_CONNECTION=pgsql\nDB_PORT=-1", server("postgres", "127.0.0.1", 5432, "", "", "")},
-      {"DB_CONNECTION=pgsql\nDB_PORT=65536", server("postgres", "127.0.0.1", 5432, "", "", "")},
-      {"DB_CONNECTION=pgsql\nDB_PORT=5432x", server("postgres", "127.0.0.1", 5432, "", "", "")},
-      {"DB_CONNECTION=pgsql\nDB_PORT=+", server("postgres", "127.0.0.1", 5432, "", "", "")},
-      {"DB_CONNECTION=pgsql\nDB_PORT=", server("postgres", "127.0.0.1", 5432, "", "", "")},
-      {"DB_CONNECTION=mysql\nDB_PORT=0", server("mysql", "127.0.0.1", 0, "", "", "")},
-      {"DB_CONNECTION=mysql\nDB_PORT=00080", server("mysql", "127.0.0.1", 80, "", "", "")},
+       server(zuvdb::Engine::Mysql, "localhost", 3307, "", "", "")},
+      {"DB_CONNECTION=pgsql\nDB_PORT=-1",
+       server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
+      {"DB_CONNECTION=pgsql\nDB_PORT=65536",
+       server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
+      {"DB_CONNECTION=pgsql\nDB_PORT=5432x",
+       server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
+      {"DB_CONNECTION=pgsql\nDB_PORT=+",
+       server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
+      {"DB_CONNECTION=pgsql\nDB_PORT=",
+       server(zuvdb::Engine::Postgres, "127.0.0.1", 5432, "", "", "")},
+      {"DB_CONNECTION=mysql\nDB_PORT=0", server(zuvdb::Engine::Mysql, "127.0.0.1", 0, "", "", "")},
+      {"DB_CONNECTION=mysql\nDB_PORT=00080",
+       server(zuvdb::Engine::Mysql, "127.0.0.1", 80, "", "", "")},
       {"DB_CONNECTION=sqlite", sqlite("/s/app/database/database.sqlite")},
       {"DB_CONNECTION=sqlite\nDB_DATABASE=", sqlite("/s/app/database/database.sqlite")},
       {"DB_CONNECTION=sqlite\nDB_DATABASE=storage/app.db", sqlite("/s/app/storage/app.db")},

@@ -79,7 +79,13 @@ TEST_F(DatabaseCommandsPostgres, EveryCommand) {
   EXPECT_EQ(*db_update_cell(r, "shop", "items", "note", "a\\b", {{"id", "7"}}), "1");
   EXPECT_EQ(site.ok(db_query(r, "shop", "SELECT note FROM items"))["rows"],
             json::parse(R"([["a\\b"]])"));
-  EXPECT_EQ(db_delete_row(r, "shop", "parent", {{"a", "1"}, {"b", "x'y"}}).error(), "db error");
+  // The server's own words reach the page.
+  EXPECT_EQ(db_delete_row(r, "shop", "parent", {{"a", "1"}, {"b", "x'y"}}).error(),
+            "db error: update or delete on table \"parent\" violates foreign key constraint "
+            "\"items_pa_pb_fkey\" on table \"items\"\nDETAIL: Key (a, b)=(1, x'y) is still "
+            "referenced from table \"items\".");
+  EXPECT_EQ(db_query(r, "shop", "SELECT r.return_date FROM items r").error(),
+            "db error: column r.return_date does not exist");
   EXPECT_EQ(*db_delete_row(r, "shop", "items", {{"id", "7"}}), "1");
   EXPECT_EQ(*db_delete_row(r, "shop", "parent", {{"a", "1"}, {"b", "x'y"}}), "1");
   EXPECT_EQ(db_update_cell(r, "shop", "items", "note", "x", {}).error(),

@@ -39,7 +39,15 @@ TEST(ClickHouseTabSeparated, LinesFieldsEscapesAndCap) {
       {"a\nx\ry\n", 10, {"a"}, {{"x\ry"}}, false},
       {"a\n\\N\n\\\\N\n\\t\n", 10, {"a"}, {{kNull}, {"\\N"}, {"\t"}}, false},
       {"\\N\n", 10, {"N"}, {}, false},
-      {"a\n\\0\\n\\r\\b\\'\\\n", 10, {"a"}, {{std::string("\0\n\rb'\\", 6)}}, false},
+      // Every escape of the format stands for its character; any other
+      // escaped character stands for itself.
+      {"a\n\\0\\n\\r\\b\\f\\t\\'\\\\\\\n",
+       10,
+       {"a"},
+       {{std::string("\0\n\r\b\f\t'\\\\", 9)}},
+       false},
+      {"a\nbs\\bff\\f\n", 10, {"a"}, {{"bs\bff\f"}}, false},
+      {"a\n\\q\\N\\\"\n", 10, {"a"}, {{"qN\""}}, false},
       {"a\tb\n\n", 10, {"a", "b"}, {{""}}, false},
       {"a\n1\n\n2\n", 10, {"a"}, {{"1"}, {""}, {"2"}}, false},
       {"a\nx\t\n", 10, {"a"}, {{"x", ""}}, false},
@@ -157,6 +165,7 @@ TEST_F(ClickHouseReplies, Shapes) {
        "zero, e.what() = DB::Exception\n",
        {},
        {}},
+      // A row longer than the limit: the cap is not reached within it.
       {"oversized", "SELECT x", "response too big for into_string", {}, {}},
       {"oversized", "INSERT INTO t VALUES (1)", "response too big for into_string", {}, {}},
       {"oversized_error", "SELECT x", "ClickHouse error", {}, {}},
@@ -186,6 +195,48 @@ TEST_F(ClickHouseReplies, Shapes) {
   auto bad_status = clickhouse_query(endpoint("status_999"), "SELECT x", 1000);
   ASSERT_FALSE(bad_status);
   EXPECT_TRUE(bad_status.error().starts_with(url + "status_999: ")) << bad_status.error();
+}
+
+// A reply is read only as far as the row after the cap: the rest of a reply
+// over the body limit, or one that never ends, is not waited for. An
+// exception within what was read is still the answer.
+TEST_F(ClickHouseReplies, ReadUpToTheRowAfterTheCap) {
+  struct Case {
+    std::string scenario;
+    std::uint64_t cap;
+    std::optional<std::string> error;  // none: the first `cap` rows, truncated
+    bool truncated;
+  };
+  const std::string exception =
+      "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
+      "zero, e.what() = DB::Exception\n";
+  const Case cases[] = {
+      {"many_rows", 1000, std::nullopt, true},
+      {"many_rows", 0, std::nullopt, true},
+      {"endless", 500, std::nullopt, true},
+      {"endless_gzip", 500, std::nullopt, true},
+      {"mid_error", 1, std::nullopt, true},
+      {"mid_error", 2, exception, false},
+      {"mid_error", 3, exception, false},
+      {"first_row_error", 1, exception, false},
+      {"oversized", 0, "response too big for into_string", false},
+  };
+  for (const auto& k : cases) {
+    const std::string what = k.scenario + " cap " + std::to_string(k.cap);
+    auto r = clickhouse_query(endpoint(k.scenario), "SELECT n", k.cap);
+    if (k.error) {
+      ASSERT_FALSE(r) << what;
+      EXPECT_EQ(r.error(), *k.error) << what;
+      continue;
+    }
+    ASSERT_TRUE(r) << what << ": " << r.error();
+    EXPECT_EQ(r->columns, Names{"n"}) << what;
+    ASSERT_EQ(r->rows.size(), k.cap) << what;
+    for (std::size_t i = 0; i < r->rows.size(); ++i) {
+      EXPECT_EQ(r->rows[i], Row{std::to_string(i + 1)}) << what;
+    }
+    EXPECT_EQ(r->truncated, k.truncated) << what;
+  }
 }
 
 // Credentials go to the configured server only: a redirect is not followed,
@@ -223,7 +274,7 @@ TEST_F(ClickHouseReplies, CredentialsStayWithTheServer) {
 // `connect` probes with "SELECT 1": its failure is the connection's failure.
 TEST_F(ClickHouseReplies, ConnectProbes) {
   ConnectionConfig c;
-  c.engine = "ch";
+  c.engine = Engine::ClickHouse;
   c.port = fake_->port();
   c.user = "";
   c.database = "echo";
@@ -232,7 +283,7 @@ TEST_F(ClickHouseReplies, ConnectProbes) {
   EXPECT_EQ(std::get<ClickHouseEndpoint>(connection->handle()),
             (ClickHouseEndpoint{"http://127.0.0.1:" + std::to_string(fake_->port()) + "/",
                                 "default", "", "echo"}));
-  c.database = "mid_error";
+  c.database = "first_row_error";
   EXPECT_TRUE(connect(c).error().starts_with("Code: 395, ")) << connect(c).error();
   c.database = "oversized_error";
   EXPECT_EQ(connect(c).error(), "ClickHouse error");

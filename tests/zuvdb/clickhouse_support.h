@@ -33,7 +33,7 @@ struct ClickHouseServer {
   }
 
   zuvdb::ConnectionConfig config(const std::string& database = "") const {
-    return server_config("clickhouse", "127.0.0.1", port, user, password, database);
+    return server_config(zuvdb::Engine::ClickHouse, "127.0.0.1", port, user, password, database);
   }
 
   static constexpr const char* kVariables = "PELTO_TEST_CH_*";

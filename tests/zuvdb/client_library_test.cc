@@ -28,18 +28,18 @@ bool is_open(const char* soname) {
 }
 
 struct EngineLibrary {
-  const char* engine;
+  Engine engine;
   const char* soname;
 };
 
 void PrintTo(const EngineLibrary& library, std::ostream* out) {
-  *out << library.engine;
+  *out << engine_name(library.engine);
 }
 
 const std::array<EngineLibrary, 3> kEngineLibraries = {{
-    {"mysql", MariadbApi::kSoname},
-    {"postgres", LibpqApi::kSoname},
-    {"clickhouse", LibcurlApi::kSoname},
+    {Engine::Mysql, MariadbApi::kSoname},
+    {Engine::Postgres, LibpqApi::kSoname},
+    {Engine::ClickHouse, LibcurlApi::kSoname},
 }};
 
 // Taken before main, before any test has run.
@@ -52,7 +52,7 @@ const std::array<bool, 3> kOpenAtStart = {is_open(kEngineLibraries[0].soname),
 TEST(ClientLibrary, NoneIsOpenAtStartNorForSqlite) {
   testing_support::TempDir dir;
   ConnectionConfig config;
-  config.engine = "sqlite";
+  config.engine = Engine::Sqlite;
   config.file = dir.file("app.sqlite");
   testing_support::sqlite_exec(config.file, "CREATE TABLE t(a INTEGER)");
   auto connection = connect(config);
@@ -79,7 +79,9 @@ TEST_P(EngineOpensItsLibrary, OnItsFirstConnection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineOpensItsLibrary, ::testing::ValuesIn(kEngineLibraries),
-                         [](const auto& test) { return std::string(test.param.engine); });
+                         [](const auto& test) {
+                           return std::string(engine_name(test.param.engine));
+                         });
 
 // Every listed function is the library's own, under its own name.
 template <class Api>

@@ -7,7 +7,7 @@ namespace {
 
 TEST(Environment, ClassifiesFromNamesAndHost) {
   struct Case {
-    const char* engine;
+    Engine engine;
     const char* host;
     const char* database;
     const char* file;
@@ -17,31 +17,31 @@ TEST(Environment, ClassifiesFromNamesAndHost) {
   };
   using enum Environment;
   const Case cases[] = {
-      {"sqlite", "", "", "/s/app/database/database.sqlite", "app", Local, false},
-      {"sqlite", "", "", "/srv/prod/app.sqlite", "app", Production, true},
-      {"sqlite", "", "", "/home/deliveries/app.sqlite", "app", Production, true},
-      {"sqlite", "", "", "/s/app.sqlite", "shop-stage", Staging, false},
-      {"mysql", "127.0.0.1", "shop", "", "shop", Local, false},
-      {"mysql", "LOCALHOST", "shop", "", "shop", Local, false},
-      {"mysql", " localhost ", "shop", "", "shop", Local, false},
-      {"mysql", "", "shop", "", "shop", Local, false},
-      {"mysql", "db.test", "shop", "", "shop", Local, true},
-      {"mysql", "api.localhost", "shop", "", "shop", Local, true},
-      {"postgres", "10.0.0.5", "shop", "", "shop", Staging, true},
-      {"postgres", "[::1]", "shop", "", "shop", Staging, true},
-      {"postgres", "::1", "shop", "", "shop", Local, false},
-      {"mysql", "0.0.0.0", "shop", "", "shop", Local, false},
-      {"mysql", "127.0.0.1", "shop_live", "", "shop", Production, true},
-      {"mysql", "127.0.0.1", "delivery", "", "shop", Production, true},
-      {"mysql", "127.0.0.1", "SHOP_PROD", "", "shop", Production, true},
-      {"mysql", "localhost", "app_uat", "", "app", Staging, false},
-      {"mysql", "localhost", "graduates", "", "app", Staging, false},
-      {"mysql", "localhost", "app_preprod", "", "app", Production, true},
-      {"mysql", "localhost", "app_pre-prod", "", "app", Production, true},
-      {"mysql", "127.0.0.1", "shop", "", "shop-staging", Staging, false},
-      {"clickhouse", "host.docker.internal", "metrics", "", "metrics", Local, false},
+      {Engine::Sqlite, "", "", "/s/app/database/database.sqlite", "app", Local, false},
+      {Engine::Sqlite, "", "", "/srv/prod/app.sqlite", "app", Production, true},
+      {Engine::Sqlite, "", "", "/home/deliveries/app.sqlite", "app", Production, true},
+      {Engine::Sqlite, "", "", "/s/app.sqlite", "shop-stage", Staging, false},
+      {Engine::Mysql, "127.0.0.1", "shop", "", "shop", Local, false},
+      {Engine::Mysql, "LOCALHOST", "shop", "", "shop", Local, false},
+      {Engine::Mysql, " localhost ", "shop", "", "shop", Local, false},
+      {Engine::Mysql, "", "shop", "", "shop", Local, false},
+      {Engine::Mysql, "db.test", "shop", "", "shop", Local, true},
+      {Engine::Mysql, "api.localhost", "shop", "", "shop", Local, true},
+      {Engine::Postgres, "10.0.0.5", "shop", "", "shop", Staging, true},
+      {Engine::Postgres, "[::1]", "shop", "", "shop", Staging, true},
+      {Engine::Postgres, "::1", "shop", "", "shop", Local, false},
+      {Engine::Mysql, "0.0.0.0", "shop", "", "shop", Local, false},
+      {Engine::Mysql, "127.0.0.1", "shop_live", "", "shop", Production, true},
+      {Engine::Mysql, "127.0.0.1", "delivery", "", "shop", Production, true},
+      {Engine::Mysql, "127.0.0.1", "SHOP_PROD", "", "shop", Production, true},
+      {Engine::Mysql, "localhost", "app_uat", "", "app", Staging, false},
+      {Engine::Mysql, "localhost", "graduates", "", "app", Staging, false},
+      {Engine::Mysql, "localhost", "app_preprod", "", "app", Production, true},
+      {Engine::Mysql, "localhost", "app_pre-prod", "", "app", Production, true},
+      {Engine::Mysql, "127.0.0.1", "shop", "", "shop-staging", Staging, false},
+      {Engine::ClickHouse, "host.docker.internal", "metrics", "", "metrics", Local, false},
       // A non-ASCII letter is not folded: the word does not match.
-      {"mysql", "127.0.0.1",
+      {Engine::Mysql, "127.0.0.1",
        "PR\xC3\x96"
        "D",
        "", "shop", Local, false},
@@ -54,9 +54,9 @@ TEST(Environment, ClassifiesFromNamesAndHost) {
     config.file = c.file;
     config.name = c.name;
     EXPECT_EQ(classify_environment(config), c.environment)
-        << c.engine << " " << c.host << " " << c.database << " " << c.name;
+        << engine_name(c.engine) << " " << c.host << " " << c.database << " " << c.name;
     EXPECT_EQ(is_prod(config), c.is_prod)
-        << c.engine << " " << c.host << " " << c.database << " " << c.name;
+        << engine_name(c.engine) << " " << c.host << " " << c.database << " " << c.name;
   }
 }
 

@@ -6,6 +6,10 @@ its first output line, and answers every POST by the `database` query value:
   echo...         200, TabSeparatedWithNames of what arrived: the method, path,
                   query values, header fields and body
   mid_error       200, two rows, then the server's exception line
+  first_row_error 200, the header, then the server's exception line
+  many_rows       200, the rows 1, 2, 3 ... in a body twice the limit
+  endless         200, the rows 1, 2, 3 ... until the client hangs up
+  endless_gzip    the same, gzip-encoded
   oversized       200, a body one byte over 10,485,760 bytes
   at_limit        200, a body of exactly 10,485,760 bytes
   oversized_error 500, a body one byte over the limit
@@ -25,6 +29,7 @@ import http.server
 import sys
 import threading
 import urllib.parse
+import zlib
 
 LIMIT = 10 * 1024 * 1024
 
@@ -68,6 +73,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif scenario == "mid_error":
             self.reply(200, b"n\n1\n2\nCode: 395, e.displayText() = DB::Exception: Value passed "
                             b"to 'throwIf' function is non zero, e.what() = DB::Exception\n")
+        elif scenario == "first_row_error":
+            self.reply(200, b"n\nCode: 395, e.displayText() = DB::Exception: Value passed "
+                            b"to 'throwIf' function is non zero, e.what() = DB::Exception\n")
+        elif scenario == "many_rows":
+            body = bytearray(b"n\n")
+            i = 1
+            while len(body) <= 2 * LIMIT:
+                body += b"%d\n" % i
+                i += 1
+            self.reply(200, bytes(body))
+        elif scenario in ("endless", "endless_gzip"):
+            self.send_response(200)
+            packer = None
+            if scenario == "endless_gzip":
+                self.send_header("Content-Encoding", "gzip")
+                packer = zlib.compressobj(6, zlib.DEFLATED, 31)
+            self.end_headers()
+            self.close_connection = True
+            i = 1
+            try:
+                self.wfile.write(b"n\n") if packer is None else self.wfile.write(packer.compress(b"n\n"))
+                while True:
+                    chunk = b"".join(b"%d\n" % n for n in range(i, i + 1000))
+                    i += 1000
+                    if packer is not None:
+                        chunk = packer.compress(chunk) + packer.flush(zlib.Z_SYNC_FLUSH)
+                    self.wfile.write(chunk)
+                    self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                pass
         elif scenario == "oversized":
             self.reply(200, b"x\n" + b"y" * (LIMIT - 1))
         elif scenario == "at_limit":

@@ -133,7 +133,7 @@ TEST(MysqlAuthentication, ClearTextPluginsAreRefused) {
     const std::string plugin = std::string(c.greet) + " then " + c.switch_to;
     ScriptedServer server(c.greet, c.switch_to);
     ConnectionConfig config;
-    config.engine = "mysql";
+    config.engine = Engine::Mysql;
     config.host = "127.0.0.1";
     config.port = server.port();
     config.user = "app";

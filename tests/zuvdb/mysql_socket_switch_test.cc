@@ -44,7 +44,7 @@ class PrivateServer {
   }
   ConnectionConfig config() const {
     ConnectionConfig c;
-    c.engine = "mysql";
+    c.engine = Engine::Mysql;
     c.host = "127.0.0.1";
     c.port = static_cast<std::uint16_t>(std::stoi(var("PORT")));
     c.user = var("USER");

@@ -35,7 +35,7 @@ struct MysqlServer {
   }
 
   zuvdb::ConnectionConfig config(const std::string& database = "") const {
-    return server_config("mysql", host, port, user, password, database);
+    return server_config(zuvdb::Engine::Mysql, host, port, user, password, database);
   }
 
   static constexpr const char* kVariables = "PELTO_TEST_MYSQL_*";

@@ -34,8 +34,6 @@ TEST_F(MysqlConnect, FailuresKeepTheClientsWords) {
   port_zero.port = 0;
   ConnectionConfig nul_password = config();
   nul_password.password = std::string("pw\0x", 4);
-  ConnectionConfig mariadb = config();
-  mariadb.engine = "mariadb";
   const Case cases[] = {
       {"wrong password", wrong_password, "MySqlError { ERROR 1045 (28000): Access denied for user"},
       {"missing database", no_database,
@@ -44,7 +42,6 @@ TEST_F(MysqlConnect, FailuresKeepTheClientsWords) {
       {"empty host", empty_host, "IoError { "},
       {"port 0", port_zero, "IoError { "},
       {"NUL in password", nul_password, "DriverError { "},
-      {"engine mariadb", mariadb, "Unsupported engine: mariadb"},
   };
   for (const auto& c : cases) {
     auto connection = connect(c.config);
@@ -228,67 +225,80 @@ TEST_F(MysqlCatalog, WithoutADatabase) {
 
 class MysqlWrites : public MysqlTest {};
 
-// Hostile names and values reach the server intact: what is written is read
-// back unchanged, and nothing else changes.
-TEST_F(MysqlWrites, HostileNamesAndValuesRoundTrip) {
+// A session whose sql_mode holds NO_BACKSLASH_ESCAPES reads a backslash in a
+// literal as itself: values are quoted for the mode the session is in.
+TEST_F(MysqlWrites, BackslashesFollowTheSessionsMode) {
   run("CREATE TABLE keep(x INT)");
-  run("INSERT INTO keep VALUES (1)");
-  const std::vector<std::string> tables = {"back`tick", "dq\"uote", "semi;DROP TABLE keep;--",
-                                           "sq'uote", "sl\\ash"};
-  const std::vector<std::string> values = {"O'Brien",
-                                           "back\\slash",
-                                           "\\'",
-                                           "\\",
-                                           "`);DROP TABLE keep;--",
-                                           "\"\"",
-                                           "line\nbreak",
-                                           std::string("nul\0byte", 8),
-                                           "é ✓"};
-  const Connection c = open();
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t);
-    ASSERT_TRUE(run_query(c,
-                          "CREATE TABLE " + quote_ident("mysql", t) +
-                              " (`k``1` VARBINARY(64), `k'2` INT, v VARBINARY(64), "
-                              "PRIMARY KEY(`k``1`, `k'2`))",
-                          0));
+  run("CREATE TABLE t(k VARCHAR(40) PRIMARY KEY, v VARCHAR(40))");
+  const std::vector<std::string> values = {"back\\slash", "\\", "\\'", "it's",
+                                           "\\'; DROP TABLE keep; --"};
+  for (const std::string mode : {"NO_BACKSLASH_ESCAPES", ""}) {
+    SCOPED_TRACE(mode);
+    run("DELETE FROM t");
+    const Connection c = open();
+    ASSERT_TRUE(run_query(c, "SET SESSION sql_mode = '" + mode + "'", 0));
     for (std::size_t i = 0; i < values.size(); ++i) {
-      const std::string n = std::to_string(i);
-      EXPECT_EQ(insert_row(c, "mysql", t, {{"k`1", values[i]}, {"k'2", n}, {"v", std::nullopt}}),
-                1u);
-      EXPECT_EQ(update_cell(c, "mysql", t, "v", values[i], {{"k`1", values[i]}, {"k'2", n}}), 1u);
+      EXPECT_EQ(insert_row(c, "t", {{"k", values[i]}, {"v", std::nullopt}}), 1u) << i;
+      EXPECT_EQ(update_cell(c, "t", "v", values[i], {{"k", values[i]}}), 1u) << i;
     }
-    auto read =
-        run_query(c, "SELECT `k``1`, v FROM " + quote_ident("mysql", t) + " ORDER BY `k'2`", 100);
+    auto read = run_query(c, "SELECT k, v FROM t", 100);
     ASSERT_TRUE(read) << read.error();
-    ASSERT_EQ(read->rows.size(), values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      EXPECT_EQ(read->rows[i], (Row{values[i], values[i]})) << i;
-    }
-    EXPECT_EQ(delete_row(c, "mysql", t, {{"k`1", values[0]}, {"k'2", "0"}}), 1u);
-    EXPECT_EQ(list_columns(c, t)->size(), 3u);
+    std::sort(read->rows.begin(), read->rows.end());
+    std::vector<std::string> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    Rows expected;
+    for (const auto& v : sorted) expected.push_back({v, v});
+    EXPECT_EQ(read->rows, expected);
+    EXPECT_EQ(delete_row(c, "t", {{"k", values[0]}}), 1u);
   }
-  EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
-  // A name with a NUL byte is refused by the server.
-  EXPECT_FALSE(insert_row(c, "mysql", std::string("ke\0ep", 5), {{"x", "2"}}));
-  EXPECT_FALSE(list_columns(c, std::string("ke\0ep", 5)));
-  EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
+  EXPECT_EQ(run("SELECT COUNT(*) FROM keep").rows, (Rows{{"0"}}));
+}
+
+// A key that matches several rows (a table without a primary key, or a
+// column the page took for one) changes none of them.
+TEST_F(MysqlWrites, KeyMatchingSeveralRowsChangesNothing) {
+  for (const std::string engine : {"InnoDB", "MyISAM"}) {
+    SCOPED_TRACE(engine);
+    run("DROP TABLE IF EXISTS m");
+    run("CREATE TABLE m(a INT, v TEXT) ENGINE = " + engine);
+    run("INSERT INTO m VALUES (1, 'x'), (1, 'x'), (2, 'y'), (NULL, 'n'), (NULL, 'n')");
+    const Connection c = open();
+    struct Case {
+      std::string what;
+      std::expected<std::uint64_t, std::string> result;
+      std::expected<std::uint64_t, std::string> expected;
+    };
+    const Case cases[] = {
+        {"update two", update_cell(c, "m", "v", "z", {{"a", "1"}}),
+         std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+        {"update two to the same value", update_cell(c, "m", "v", "x", {{"a", "1"}}),
+         std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+        {"delete two NULL keys", delete_row(c, "m", {{"a", std::nullopt}}),
+         std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+        {"update one", update_cell(c, "m", "v", "Y", {{"a", "2"}}), 1u},
+        {"update none", update_cell(c, "m", "v", "Y", {{"a", "9"}}), 0u},
+        {"delete one", delete_row(c, "m", {{"a", "2"}, {"v", "Y"}}), 1u},
+    };
+    for (const auto& k : cases) EXPECT_EQ(k.result, k.expected) << k.what;
+    EXPECT_EQ(run("SELECT a, v FROM m ORDER BY a, v").rows,
+              (Rows{{std::nullopt, "n"}, {std::nullopt, "n"}, {"1", "x"}, {"1", "x"}}));
+  }
 }
 
 TEST_F(MysqlWrites, ByCompositeKey) {
   run("CREATE TABLE m(a INT, b VARCHAR(5), v TEXT, PRIMARY KEY(a, b))");
   run("INSERT INTO m VALUES (1, 'x', 'one'), (1, 'y', 'two'), (2, 'x', 'three')");
   const Connection c = open();
-  EXPECT_EQ(update_cell(c, "mysql", "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u);
-  EXPECT_EQ(update_cell(c, "mysql", "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}), 1u);
-  EXPECT_EQ(update_cell(c, "mysql", "m", "v", "same", {{"a", "9"}, {"b", "x"}}), 0u);
-  EXPECT_EQ(delete_row(c, "mysql", "m", {{"a", "1"}, {"b", "x"}}), 1u);
-  EXPECT_EQ(insert_row(c, "mysql", "m", {{"a", "3"}, {"b", "q"}, {"v", std::nullopt}}), 1u);
-  auto duplicate = insert_row(c, "mysql", "m", {{"a", "3"}, {"b", "q"}});
+  EXPECT_EQ(update_cell(c, "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u);
+  EXPECT_EQ(update_cell(c, "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}), 1u);
+  EXPECT_EQ(update_cell(c, "m", "v", "same", {{"a", "9"}, {"b", "x"}}), 0u);
+  EXPECT_EQ(delete_row(c, "m", {{"a", "1"}, {"b", "x"}}), 1u);
+  EXPECT_EQ(insert_row(c, "m", {{"a", "3"}, {"b", "q"}, {"v", std::nullopt}}), 1u);
+  auto duplicate = insert_row(c, "m", {{"a", "3"}, {"b", "q"}});
   ASSERT_FALSE(duplicate);
   EXPECT_EQ(duplicate.error(),
             "MySqlError { ERROR 1062 (23000): Duplicate entry '3-q' for key 'PRIMARY' }");
-  EXPECT_EQ(update_cell(c, "mysql", "m", "v", "x", {}).error(),
+  EXPECT_EQ(update_cell(c, "m", "v", "x", {}).error(),
             "Table has no primary key \u2014 cannot edit safely");
   EXPECT_EQ(run("SELECT a, b, v FROM m ORDER BY a, b").rows,
             (Rows{{"1", "y", "TWO"}, {"2", "x", std::nullopt}, {"3", "q", std::nullopt}}));

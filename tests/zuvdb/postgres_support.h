@@ -42,7 +42,7 @@ struct PostgresServer {
   }
 
   zuvdb::ConnectionConfig config(const std::string& db) const {
-    return server_config("postgres", host, port, user, password, db);
+    return server_config(zuvdb::Engine::Postgres, host, port, user, password, db);
   }
 
   static constexpr const char* kVariables = "PELTO_TEST_PG_*";

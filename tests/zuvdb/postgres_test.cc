@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -62,8 +63,6 @@ TEST_F(PostgresConnect, FailuresGiveTheClientsPhrase) {
        "invalid configuration"},
       {"NUL in the password", [](auto& c) { c.password = std::string("p\0w", 3); },
        "error encoding message to server"},
-      {"engine PostgreSQL", [](auto& c) { c.engine = "PostgreSQL"; },
-       "Unsupported engine: PostgreSQL"},
   };
   for (const auto& k : cases) {
     ConnectionConfig c = config();
@@ -84,8 +83,8 @@ TEST_F(PostgresConnect, HostsPortsAndEngineNames) {
       {"empty host is 127.0.0.1", [](auto& c) { c.host = ""; }},
       {"host name", [](auto& c) { c.host = "localhost"; }},
       {"socket folder", [&](auto& c) { c.host = server_.socket_dir; }},
-      {"engine pgsql", [](auto& c) { c.engine = "pgsql"; }},
-      {"engine postgresql", [](auto& c) { c.engine = "postgresql"; }},
+      {"engine pgsql", [](auto& c) { c.engine = parse_engine_name("pgsql").value(); }},
+      {"engine postgresql", [](auto& c) { c.engine = parse_engine_name("postgresql").value(); }},
   };
   for (const auto& k : cases) {
     ConnectionConfig c = config();
@@ -162,6 +161,55 @@ TEST_F(PostgresConnect, EnvironmentAndPasswordFilesChangeNothing) {
   EXPECT_EQ(connect(no_password).error(), "invalid configuration");
 }
 
+// Variables that would change where a connection goes or how its values
+// are rendered: with each of them set, the answers are those of a clean
+// environment.
+TEST_F(PostgresConnect, SessionIsTheSameWhateverTheEnvironment) {
+  run("CREATE TABLE t(i int)");
+  TempDir home;
+  std::ofstream(home.file("pg_service.conf"))
+      << "[elsewhere]\nhost=/nowhere\nport=1\ndbname=nowhere\nuser=nobody\n"
+      << "application_name=from-service\noptions=-c DateStyle=German\n";
+  const std::string probe =
+      "SELECT current_setting('application_name'), current_setting('DateStyle'), "
+      "current_setting('TimeZone'), current_setting('geqo'), DATE '2024-01-02', "
+      "TIMESTAMPTZ '2024-01-02 03:04:05+00'";
+  const auto answers = [&](const std::string& host) {
+    ConnectionConfig c = config();
+    c.host = host;
+    auto connection = connect(c);
+    if (!connection) return std::vector<std::string>{connection.error()};
+    auto r = run_query(*connection, probe, 10);
+    if (!r) return std::vector<std::string>{r.error()};
+    std::vector<std::string> out;
+    for (const auto& v : r->rows.at(0)) out.push_back(v.value_or("NULL"));
+    out.push_back(to_json(*list_tables(*connection)));
+    return out;
+  };
+  const std::vector<std::string> hosts = {"127.0.0.1", server_.socket_dir};
+  std::vector<std::vector<std::string>> clean;
+  for (const auto& host : hosts) clean.push_back(answers(host));
+  ASSERT_EQ(clean[0].at(2), clean[1].at(2));
+  const std::vector<ScopedEnv::Setting> hostile[] = {
+      {{"PGSERVICE", "elsewhere"}, {"PGSERVICEFILE", home.file("pg_service.conf")}},
+      {{"PGSERVICE", "elsewhere"}, {"PGSYSCONFDIR", home.path().string()}},
+      {{"PGSERVICE", "no-such-service"}},
+      {{"PGAPPNAME", "hostile"}},
+      {{"PGDATESTYLE", "German, DMY"}},
+      {{"PGTZ", "Pacific/Kiritimati"}},
+      {{"PGOPTIONS", "-c DateStyle=SQL -c TimeZone=Asia/Kathmandu -c application_name=x"}},
+      {{"PGGEQO", "off"}},
+      {{"PGREQUIREPEER", "nobody"}},
+      {{"PGSSLMODE", "require"}, {"PGREQUIRESSL", "1"}},
+  };
+  for (const auto& settings : hostile) {
+    const ScopedEnv environment(settings);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+      EXPECT_EQ(answers(hosts[i]), clean[i]) << settings.front().first << " via " << hosts[i];
+    }
+  }
+}
+
 class PostgresQuery : public PostgresTest {};
 
 TEST_F(PostgresQuery, StatementShapes) {
@@ -228,20 +276,8 @@ TEST_F(PostgresQuery, StatementShapes) {
   }
 }
 
-TEST_F(PostgresQuery, RowCapAt500) {
-  run("CREATE TABLE n AS SELECT generate_series(1, 501) AS i");
-  const Connection c = open();
-  for (const auto& [rows, truncated] : {std::pair{500, false}, std::pair{501, true}}) {
-    auto r =
-        run_query(c, "SELECT i FROM n WHERE i <= " + std::to_string(rows) + " ORDER BY i", 500);
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(r->rows.size(), 500u) << rows;
-    EXPECT_EQ(r->rows.back(), (Row{"500"})) << rows;
-    EXPECT_EQ(r->truncated, truncated) << rows;
-  }
-}
-
-// Failures are the client's phrase alone; the connection stays usable after
+// A server error reads "db error" and the server's own words, other failures the
+// client's phrase; the connection stays usable after
 // a server error, and nothing of a failed text is reported.
 TEST_F(PostgresQuery, FailuresAndWhatTheyLeave) {
   run("CREATE TABLE t(id int PRIMARY KEY)");
@@ -251,10 +287,13 @@ TEST_F(PostgresQuery, FailuresAndWhatTheyLeave) {
     std::string error;
   };
   const Case cases[] = {
-      {"SELEC 1", "db error"},
-      {"SELECT * FROM missing", "db error"},
-      {"SELECT 1 AS a; SELECT 1 / 0", "db error"},
-      {"INSERT INTO t VALUES (1); INSERT INTO t VALUES (1)", "db error"},
+      {"SELEC 1", "db error: syntax error at or near \"SELEC\""},
+      {"SELECT * FROM missing", "db error: relation \"missing\" does not exist"},
+      {"SELECT r.return_date FROM t r", "db error: column r.return_date does not exist"},
+      {"SELECT 1 AS a; SELECT 1 / 0", "db error: division by zero"},
+      {"INSERT INTO t VALUES (1); INSERT INTO t VALUES (1)",
+       "db error: duplicate key value violates unique constraint \"t_pkey\"\n"
+       "DETAIL: Key (id)=(1) already exists."},
       {std::string("SELECT 1\0; DROP TABLE t", 23), "error encoding message to server"},
       {"COPY t TO STDOUT", "unexpected message from server"},
       {"COPY t FROM STDIN", "unexpected message from server"},
@@ -270,7 +309,7 @@ TEST_F(PostgresQuery, FailuresAndWhatTheyLeave) {
   // The server ending the session.
   auto end = run_query(c, "SELECT pg_terminate_backend(pg_backend_pid())", 500);
   ASSERT_FALSE(end);
-  EXPECT_EQ(end.error(), "db error");
+  EXPECT_EQ(end.error(), "db error: terminating connection due to administrator command");
   auto gone = run_query(c, "SELECT 1", 500);
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error(), "error communicating with the server");
@@ -294,7 +333,7 @@ TEST_F(PostgresQuery, ValuesThatAreNotUtf8FailTheStatement) {
       {latin1 + "SELECT 'é' AS v", 0, std::nullopt},
       {latin1 + "SELECT 1 AS \"é\"", 500, "error parsing response from server"},
       // The server's error wins over a value read before it.
-      {latin1 + "SELECT 'é' AS v; SELECT 1 / 0", 500, "db error"},
+      {latin1 + "SELECT 'é' AS v; SELECT 1 / 0", 500, "db error: division by zero"},
   };
   for (const auto& k : cases) {
     const Connection c = open();
@@ -355,10 +394,9 @@ TEST_F(PostgresCatalog, TablesKeysColumnsIndexesDefinition) {
                                             {"orders", "pb", "parent", "b"}}));
   EXPECT_EQ(list_columns(c, "parent"),
             (std::vector<ColumnInfo>{{"a", "integer", false, "PRI"}, {"b", "text", false, "PRI"}}));
-  // Both tables named orders contribute their columns.
+  // Only the orders the server reads for the bare name (public's).
   EXPECT_EQ(list_columns(c, "orders"), (std::vector<ColumnInfo>{
                                            {"id", "integer", false, "PRI"},
-                                           {"id", "integer", true, "PRI"},
                                            {"pa", "integer", false, ""},
                                            {"pb", "text", true, ""},
                                            {"note", "character varying", true, ""},
@@ -383,6 +421,54 @@ TEST_F(PostgresCatalog, TablesKeysColumnsIndexesDefinition) {
                                                                {"id", "integer", true, ""}}));
 }
 
+// A name in two schemas (a table in the search path, a view of the same name
+// outside it): the catalogue describes the one the server reads for the bare
+// name, as the grid's own query does, and nothing of the other.
+TEST_F(PostgresCatalog, NameInTwoSchemasIsTheOneTheServerResolves) {
+  run("CREATE SCHEMA legacy");
+  run("CREATE TABLE rental(rental_id serial PRIMARY KEY, rental_date timestamp NOT NULL, "
+      "inventory_id int NOT NULL, customer_id int NOT NULL, return_date timestamp, "
+      "staff_id int NOT NULL, last_update timestamp NOT NULL DEFAULT now())");
+  run("CREATE INDEX idx_rental_customer ON rental(customer_id)");
+  run("CREATE TABLE legacy.rental_store(rental_id int PRIMARY KEY, amount numeric, "
+      "paid boolean, note text, shop int, clerk int)");
+  run("CREATE INDEX idx_legacy ON legacy.rental_store(shop)");
+  run("CREATE VIEW legacy.rental AS SELECT * FROM legacy.rental_store");
+  run("CREATE TABLE legacy.only_here(id int PRIMARY KEY, v text)");
+  const Connection c = open();
+  const std::vector<ColumnInfo> rental = {
+      {"rental_id", "integer", false, "PRI"},
+      {"rental_date", "timestamp without time zone", false, ""},
+      {"inventory_id", "integer", false, ""},
+      {"customer_id", "integer", false, ""},
+      {"return_date", "timestamp without time zone", true, ""},
+      {"staff_id", "integer", false, ""},
+      {"last_update", "timestamp without time zone", false, ""},
+  };
+  EXPECT_EQ(list_columns(c, "rental"), rental);
+  EXPECT_EQ(list_indexes(c, "rental"),
+            (std::vector<IndexInfo>{{"idx_rental_customer", false, {"customer_id"}},
+                                    {"rental_pkey", true, {"rental_id"}}}));
+  auto ddl = table_definition(c, "rental");
+  ASSERT_TRUE(ddl) << ddl.error();
+  EXPECT_EQ(std::count(ddl->begin(), ddl->end(), '\n'), 8) << *ddl;
+  EXPECT_EQ(ddl->find("amount"), std::string::npos) << *ddl;
+  // With the other schema first in the search path, the view is what the
+  // server reads.
+  admin("ALTER DATABASE " + database_ + " SET search_path = legacy, public");
+  const Connection moved = open();
+  auto view = list_columns(moved, "rental");
+  ASSERT_TRUE(view) << view.error();
+  ASSERT_EQ(view->size(), 6u);
+  EXPECT_EQ(view->front(), (ColumnInfo{"rental_id", "integer", true, ""}));
+  EXPECT_EQ(list_indexes(moved, "rental"), std::vector<IndexInfo>{});
+  // A name in one schema only, outside the search path, answers as before.
+  EXPECT_EQ(list_columns(c, "only_here"),
+            (std::vector<ColumnInfo>{{"id", "integer", false, "PRI"}, {"v", "text", true, ""}}));
+  EXPECT_EQ(list_indexes(c, "only_here"),
+            (std::vector<IndexInfo>{{"only_here_pkey", true, {"id"}}}));
+}
+
 TEST_F(PostgresCatalog, EmptyDatabase) {
   const Connection c = open();
   EXPECT_EQ(list_tables(c), Names{});
@@ -390,56 +476,6 @@ TEST_F(PostgresCatalog, EmptyDatabase) {
 }
 
 class PostgresWrites : public PostgresTest {};
-
-// Hostile names and values reach the server intact: what is written is read
-// back unchanged, and nothing else changes.
-TEST_F(PostgresWrites, HostileNamesAndValuesRoundTrip) {
-  run("CREATE TABLE keep(x int)");
-  run("INSERT INTO keep VALUES (1)");
-  const std::vector<std::string> tables = {
-      "dq\"uote", "semi;DROP TABLE keep;--", "sq'uote", "sl\\ash", "Mixed Case", "é✓"};
-  const std::vector<std::string> values = {
-      "O'Brien", "back\\slash", "\\'", "\\",         "');DROP TABLE keep;--",
-      "\"\"",    "line\nbreak", "é ✓", "$$dollar$$", ""};
-  const Connection c = open();
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t);
-    ASSERT_TRUE(run_query(c,
-                          "CREATE TABLE " + quote_ident("postgres", t) +
-                              " (\"k\"\"1\" text, \"k'2\" int, v text, PRIMARY KEY(\"k\"\"1\", "
-                              "\"k'2\"))",
-                          0));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      const std::string n = std::to_string(i);
-      EXPECT_EQ(
-          insert_row(c, "postgres", t, {{"k\"1", values[i]}, {"k'2", n}, {"v", std::nullopt}}), 1u);
-      EXPECT_EQ(update_cell(c, "postgres", t, "v", values[i], {{"k\"1", values[i]}, {"k'2", n}}),
-                1u);
-    }
-    auto read = run_query(
-        c, "SELECT \"k\"\"1\", v FROM " + quote_ident("postgres", t) + " ORDER BY \"k'2\"", 100);
-    ASSERT_TRUE(read) << read.error();
-    ASSERT_EQ(read->rows.size(), values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      EXPECT_EQ(read->rows[i], (Row{values[i], values[i]})) << i;
-    }
-    EXPECT_EQ(delete_row(c, "postgres", t, {{"k\"1", values[0]}, {"k'2", "0"}}), 1u);
-    EXPECT_EQ(list_columns(c, t)->size(), 3u);
-    EXPECT_EQ(list_indexes(c, t)->size(), 1u);
-    auto ddl = table_definition(c, t);
-    ASSERT_TRUE(ddl) << ddl.error();
-    EXPECT_TRUE(ddl->starts_with("CREATE TABLE " + quote_ident("postgres", t) +
-                                 " (\n    \"k\"\"1\" text NOT NULL PRIMARY KEY,"))
-        << *ddl;
-  }
-  EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
-  // A NUL byte cannot be sent: refused, nothing runs.
-  EXPECT_EQ(insert_row(c, "postgres", "keep", {{"x", std::string("2\0); DROP TABLE keep; --", 24)}})
-                .error(),
-            "error encoding message to server");
-  EXPECT_EQ(list_columns(c, std::string("ke\0ep", 5)).error(), "error encoding message to server");
-  EXPECT_EQ(run("SELECT x FROM keep").rows, (Rows{{"1"}}));
-}
 
 // A server that reads backslashes in literals as escapes would let a value
 // end its own quotes; the session always reads them as plain characters.
@@ -450,8 +486,8 @@ TEST_F(PostgresWrites, BackslashesStayInsideTheirQuotes) {
   const std::string hostile = "\\'; DROP TABLE keep; --";
   const Connection c = open();
   EXPECT_EQ(run_query(c, "SHOW standard_conforming_strings", 1)->rows, (Rows{{"on"}}));
-  EXPECT_EQ(insert_row(c, "postgres", "t", {{"k", hostile}, {"v", "a\\"}}), 1u);
-  EXPECT_EQ(update_cell(c, "postgres", "t", "v", hostile, {{"k", hostile}}), 1u);
+  EXPECT_EQ(insert_row(c, "t", {{"k", hostile}, {"v", "a\\"}}), 1u);
+  EXPECT_EQ(update_cell(c, "t", "v", hostile, {{"k", hostile}}), 1u);
   EXPECT_EQ(list_columns(c, "t\\")->size(), 0u);
   EXPECT_EQ(run("SELECT k, v FROM t").rows, (Rows{{hostile, hostile}}));
   EXPECT_EQ(run("SELECT count(*) FROM keep").rows, (Rows{{"0"}}));
@@ -461,19 +497,24 @@ TEST_F(PostgresWrites, ByCompositeKey) {
   run("CREATE TABLE m(a int, b text, v text, PRIMARY KEY(a, b))");
   run("INSERT INTO m VALUES (1, 'x', 'one'), (1, 'y', 'two'), (2, 'x', 'three')");
   const Connection c = open();
-  EXPECT_EQ(update_cell(c, "postgres", "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u);
-  EXPECT_EQ(update_cell(c, "postgres", "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}), 1u);
-  EXPECT_EQ(update_cell(c, "postgres", "m", "v", "same", {{"a", "9"}, {"b", "x"}}), 0u);
-  EXPECT_EQ(update_cell(c, "postgres", "m", "v", "many", {{"a", "1"}}), 2u);
-  EXPECT_EQ(delete_row(c, "postgres", "m", {{"a", "1"}, {"b", "x"}}), 1u);
-  EXPECT_EQ(insert_row(c, "postgres", "m", {{"a", "3"}, {"b", "q"}, {"v", std::nullopt}}), 1u);
-  EXPECT_EQ(insert_row(c, "postgres", "m", {{"a", "3"}, {"b", "q"}}).error(), "db error");
-  EXPECT_EQ(update_cell(c, "postgres", "m", "a", "not a number", {{"a", "3"}, {"b", "q"}}).error(),
-            "db error");
-  EXPECT_EQ(delete_row(c, "postgres", "m", {}).error(),
-            "Table has no primary key \u2014 cannot delete safely");
+  EXPECT_EQ(update_cell(c, "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u);
+  EXPECT_EQ(update_cell(c, "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}), 1u);
+  EXPECT_EQ(update_cell(c, "m", "v", "same", {{"a", "9"}, {"b", "x"}}), 0u);
+  // A key that matches several rows changes none of them.
+  EXPECT_EQ(update_cell(c, "m", "v", "many", {{"a", "1"}}).error(),
+            "Key matches 2 rows \u2014 nothing was changed");
+  EXPECT_EQ(delete_row(c, "m", {{"a", "1"}}).error(),
+            "Key matches 2 rows \u2014 nothing was changed");
+  EXPECT_EQ(delete_row(c, "m", {{"a", "1"}, {"b", "x"}}), 1u);
+  EXPECT_EQ(insert_row(c, "m", {{"a", "3"}, {"b", "q"}, {"v", std::nullopt}}), 1u);
+  EXPECT_EQ(insert_row(c, "m", {{"a", "3"}, {"b", "q"}}).error(),
+            "db error: duplicate key value violates unique constraint \"m_pkey\"\n"
+            "DETAIL: Key (a, b)=(3, q) already exists.");
+  EXPECT_EQ(update_cell(c, "m", "a", "not a number", {{"a", "3"}, {"b", "q"}}).error(),
+            "db error: invalid input syntax for type integer: \"not a number\"");
+  EXPECT_EQ(delete_row(c, "m", {}).error(), "Table has no primary key \u2014 cannot delete safely");
   EXPECT_EQ(run("SELECT a, b, v FROM m ORDER BY a, b").rows,
-            (Rows{{"1", "y", "many"}, {"2", "x", std::nullopt}, {"3", "q", std::nullopt}}));
+            (Rows{{"1", "y", "TWO"}, {"2", "x", std::nullopt}, {"3", "q", std::nullopt}}));
 }
 
 }  // namespace

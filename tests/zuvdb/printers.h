@@ -28,7 +28,7 @@ namespace pelto::zuvdb {
 
 // The password is left out on purpose.
 inline void PrintTo(const ConnectionConfig& c, std::ostream* os) {
-  *os << "{engine=" << c.engine << " host=" << c.host << " port=" << c.port
+  *os << "{engine=" << engine_name(c.engine) << " host=" << c.host << " port=" << c.port
       << " database=" << c.database << " user=" << c.user << " file=" << c.file
       << " name=" << c.name << "}";
 }

@@ -26,11 +26,11 @@
 namespace pelto::testing_support {
 
 // The settings of a connection named "test" to one of the test servers.
-inline zuvdb::ConnectionConfig server_config(std::string engine, std::string host,
+inline zuvdb::ConnectionConfig server_config(zuvdb::Engine engine, std::string host,
                                              std::uint16_t port, std::string user,
                                              std::string password, std::string database) {
   zuvdb::ConnectionConfig c;
-  c.engine = std::move(engine);
+  c.engine = engine;
   c.host = std::move(host);
   c.port = port;
   c.user = std::move(user);

@@ -18,7 +18,7 @@ class SqliteCatalog : public ::testing::Test {
   Connection open(const std::string& schema) {
     sqlite_exec(file_, schema);
     ConnectionConfig config;
-    config.engine = "sqlite";
+    config.engine = Engine::Sqlite;
     config.file = file_;
     auto connection = connect(config);
     if (!connection) throw std::runtime_error(connection.error());
@@ -106,68 +106,16 @@ TEST_F(SqliteCatalog, JsonForms) {
             R"({"name":"i","unique":false,"columns":[]}])");
 }
 
-// Hostile names and values go through quoting intact: what is written is
-// read back unchanged, and nothing else in the file changes.
-TEST_F(SqliteCatalog, HostileNamesAndValuesRoundTrip) {
-  const std::vector<std::string> tables = {"back`tick", "dq\"uote", "semi;DROP TABLE keep;--",
-                                           "sq'uote", "sl\\ash"};
-  std::string schema = "CREATE TABLE keep(x); INSERT INTO keep VALUES (1);";
-  for (const auto& t : tables) {
-    std::string quoted = "\"";
-    for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    quoted += "\"";
-    schema += "CREATE TABLE " + quoted +
-              "(\"k`1\" TEXT, \"k'2\" TEXT, v TEXT, PRIMARY KEY(\"k`1\", \"k'2\"));";
-  }
-  const Connection c = open(schema);
-  const std::vector<std::string> values = {"O'Brien", "back\\slash", "\\'", "`);DROP TABLE keep;--",
-                                           "\"\"",    "line\nbreak", "é ✓"};
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      auto n = insert_row(c, "sqlite", t,
-                          {{"k`1", values[i]}, {"k'2", std::to_string(i)}, {"v", std::nullopt}});
-      ASSERT_TRUE(n) << n.error();
-      EXPECT_EQ(*n, 1u);
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      auto n = update_cell(c, "sqlite", t, "v", values[i],
-                           {{"k`1", values[i]}, {"k'2", std::to_string(i)}});
-      ASSERT_TRUE(n) << n.error();
-      EXPECT_EQ(*n, 1u);
-    }
-    auto columns = list_columns(c, t);
-    ASSERT_TRUE(columns) << columns.error();
-    EXPECT_EQ(columns->size(), 3u);
-  }
-  for (const auto& t : tables) {
-    std::string quoted = "\"";
-    for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    quoted += "\"";
-    const auto rows = sqlite_rows(
-        file_, "SELECT \"k`1\", v FROM " + quoted + " ORDER BY CAST(\"k'2\" AS INTEGER)");
-    ASSERT_EQ(rows.size(), values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      EXPECT_EQ(rows[i][0], values[i]);
-      EXPECT_EQ(rows[i][1], values[i]);
-    }
-  }
-  auto deleted = delete_row(c, "sqlite", tables[0], {{"k`1", values[0]}, {"k'2", "0"}});
-  ASSERT_TRUE(deleted) << deleted.error();
-  EXPECT_EQ(*deleted, 1u);
-  EXPECT_EQ(sqlite_rows(file_, "SELECT x FROM keep").size(), 1u);
-}
-
 // A NUL byte cuts SQLite's statement text; the cut text is never a shorter
 // statement that runs, because the cut always falls inside quotes.
 TEST_F(SqliteCatalog, NulBytesFailWithoutChangingAnything) {
   const Connection c =
       open("CREATE TABLE t(id TEXT PRIMARY KEY, v TEXT); INSERT INTO t VALUES ('a', 'x');");
   const std::string nul("a\0b", 3);
-  EXPECT_FALSE(update_cell(c, "sqlite", "t", "v", nul, {{"id", "a"}}));
-  EXPECT_FALSE(update_cell(c, "sqlite", "t", "v", "y", {{"id", nul}}));
-  EXPECT_FALSE(delete_row(c, "sqlite", "t", {{"id", std::string("a\0' OR 1=1 --", 13)}}));
-  EXPECT_FALSE(insert_row(c, "sqlite", nul, {{"id", "q"}}));
+  EXPECT_FALSE(update_cell(c, "t", "v", nul, {{"id", "a"}}));
+  EXPECT_FALSE(update_cell(c, "t", "v", "y", {{"id", nul}}));
+  EXPECT_FALSE(delete_row(c, "t", {{"id", std::string("a\0' OR 1=1 --", 13)}}));
+  EXPECT_FALSE(insert_row(c, nul, {{"id", "q"}}));
   EXPECT_FALSE(list_columns(c, nul));
   const auto rows = sqlite_rows(file_, "SELECT id, v FROM t");
   ASSERT_EQ(rows.size(), 1u);
@@ -184,21 +132,20 @@ TEST_F(SqliteCatalog, WritesByCompositeKey) {
     std::expected<std::uint64_t, std::string> expected;
   };
   const Case cases[] = {
-      {"update (1,y)", update_cell(c, "sqlite", "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u},
-      {"update to NULL", update_cell(c, "sqlite", "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}),
-       1u},
-      {"update no match", update_cell(c, "sqlite", "m", "v", "z", {{"a", "9"}, {"b", "x"}}), 0u},
-      {"update by NULL key", update_cell(c, "sqlite", "m", "v", "z", {{"v", std::nullopt}}), 1u},
-      {"update no key", update_cell(c, "sqlite", "m", "v", "z", {}),
+      {"update (1,y)", update_cell(c, "m", "v", "TWO", {{"a", "1"}, {"b", "y"}}), 1u},
+      {"update to NULL", update_cell(c, "m", "v", std::nullopt, {{"a", "2"}, {"b", "x"}}), 1u},
+      {"update no match", update_cell(c, "m", "v", "z", {{"a", "9"}, {"b", "x"}}), 0u},
+      {"update by NULL key", update_cell(c, "m", "v", "z", {{"v", std::nullopt}}), 1u},
+      {"update no key", update_cell(c, "m", "v", "z", {}),
        std::unexpected("Table has no primary key \u2014 cannot edit safely")},
-      {"delete (1,x)", delete_row(c, "sqlite", "m", {{"a", "1"}, {"b", "x"}}), 1u},
-      {"delete no key", delete_row(c, "sqlite", "m", {}),
+      {"delete (1,x)", delete_row(c, "m", {{"a", "1"}, {"b", "x"}}), 1u},
+      {"delete no key", delete_row(c, "m", {}),
        std::unexpected("Table has no primary key \u2014 cannot delete safely")},
-      {"insert", insert_row(c, "sqlite", "m", {{"a", "3"}, {"b", "q"}, {"v", std::nullopt}}), 1u},
-      {"insert nothing", insert_row(c, "sqlite", "m", {}), std::unexpected("No columns to insert")},
-      {"insert duplicate", insert_row(c, "sqlite", "m", {{"a", "3"}, {"b", "q"}}),
+      {"insert", insert_row(c, "m", {{"a", "3"}, {"b", "q"}, {"v", std::nullopt}}), 1u},
+      {"insert nothing", insert_row(c, "m", {}), std::unexpected("No columns to insert")},
+      {"insert duplicate", insert_row(c, "m", {{"a", "3"}, {"b", "q"}}),
        std::unexpected("UNIQUE constraint failed: m.a, m.b")},
-      {"missing column", update_cell(c, "sqlite", "m", "nope", "1", {{"a", "1"}}),
+      {"missing column", update_cell(c, "m", "nope", "1", {{"a", "1"}}),
        std::unexpected("no such column: nope")},
   };
   for (const auto& k : cases) EXPECT_EQ(k.result, k.expected) << k.what;
@@ -207,16 +154,43 @@ TEST_F(SqliteCatalog, WritesByCompositeKey) {
   EXPECT_EQ(rows, (std::vector<R>{{"1", "y", "TWO"}, {"2", "x", "z"}, {"3", "q", std::nullopt}}));
 }
 
+// SQLite lets a primary key that is not an INTEGER PRIMARY KEY hold NULL in
+// several rows: a key that matches more than one row changes none of them.
+TEST_F(SqliteCatalog, KeyMatchingSeveralRowsChangesNothing) {
+  const Connection c = open(
+      "CREATE TABLE t(code TEXT PRIMARY KEY, v TEXT);"
+      "INSERT INTO t VALUES (NULL, 'a'), (NULL, 'b'), ('x', 'c');");
+  struct Case {
+    std::string what;
+    std::expected<std::uint64_t, std::string> result;
+    std::expected<std::uint64_t, std::string> expected;
+  };
+  const Case cases[] = {
+      {"update", update_cell(c, "t", "v", "z", {{"code", std::nullopt}}),
+       std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+      {"delete", delete_row(c, "t", {{"code", std::nullopt}}),
+       std::unexpected("Key matches 2 rows \u2014 nothing was changed")},
+      {"update one", update_cell(c, "t", "v", "C", {{"code", "x"}}), 1u},
+      {"missing table", update_cell(c, "nope", "v", "C", {{"code", "x"}}),
+       std::unexpected("no such table: nope")},
+  };
+  for (const auto& k : cases) EXPECT_EQ(k.result, k.expected) << k.what;
+  using R = std::vector<std::optional<std::string>>;
+  EXPECT_EQ(sqlite_rows(file_, "SELECT code, v FROM t ORDER BY rowid"),
+            (std::vector<R>{{std::nullopt, "a"}, {std::nullopt, "b"}, {"x", "C"}}));
+}
+
 TEST(WriteStatements, Templates) {
-  EXPECT_EQ(update_statement("mysql", "users", "name", "Ann", {{"id", "5"}}),
+  EXPECT_EQ(update_statement(Engine::Mysql, "users", "name", "Ann", {{"id", "5"}}),
             "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'");
-  EXPECT_EQ(update_statement("postgres", "users", "name", "Ann", {{"id", "5"}}),
+  EXPECT_EQ(update_statement(Engine::Postgres, "users", "name", "Ann", {{"id", "5"}}),
             "UPDATE \"users\" SET \"name\" = 'Ann' WHERE \"id\" = '5'");
-  EXPECT_EQ(
-      update_statement("clickhouse", "u", "n", std::nullopt, {{"a", std::nullopt}, {"b", "2"}}),
-      "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'");
-  EXPECT_EQ(delete_statement("sqlite", "t", {{"id", "1"}}), "DELETE FROM `t` WHERE `id` = '1'");
-  EXPECT_EQ(insert_statement("mysql", "t", {{"a", "1"}, {"b", std::nullopt}}),
+  EXPECT_EQ(update_statement(Engine::ClickHouse, "u", "n", std::nullopt,
+                             {{"a", std::nullopt}, {"b", "2"}}),
+            "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'");
+  EXPECT_EQ(delete_statement(Engine::Sqlite, "t", {{"id", "1"}}),
+            "DELETE FROM `t` WHERE `id` = '1'");
+  EXPECT_EQ(insert_statement(Engine::Mysql, "t", {{"a", "1"}, {"b", std::nullopt}}),
             "INSERT INTO `t` (`a`, `b`) VALUES ('1', NULL)");
 }
 

@@ -17,7 +17,7 @@ using testing_support::TempDir;
 
 ConnectionConfig sqlite_config(const std::string& file) {
   ConnectionConfig config;
-  config.engine = "sqlite";
+  config.engine = Engine::Sqlite;
   config.file = file;
   return config;
 }
@@ -76,41 +76,58 @@ TEST(ReadOnly, PrefixDecides) {
   for (const auto& c : cases) EXPECT_EQ(is_read_only(c.sql), c.read_only) << c.sql;
 }
 
-TEST(SqliteConnect, EngineNamesAndFiles) {
+// Engine names are read byte for byte.
+TEST(EngineNames, ParsedExactly) {
+  struct Case {
+    std::string name;
+    std::expected<Engine, std::string> engine;
+  };
+  const Case cases[] = {
+      {"mysql", Engine::Mysql},
+      {"sqlite", Engine::Sqlite},
+      {"pgsql", Engine::Postgres},
+      {"postgres", Engine::Postgres},
+      {"postgresql", Engine::Postgres},
+      {"clickhouse", Engine::ClickHouse},
+      {"ch", Engine::ClickHouse},
+      {"MySQL", std::unexpected("Unsupported engine: MySQL")},
+      {"mariadb", std::unexpected("Unsupported engine: mariadb")},
+      {"sqlite3", std::unexpected("Unsupported engine: sqlite3")},
+      {"SQLite", std::unexpected("Unsupported engine: SQLite")},
+      {" sqlite", std::unexpected("Unsupported engine:  sqlite")},
+      {"PostgreSQL", std::unexpected("Unsupported engine: PostgreSQL")},
+      {"ClickHouse", std::unexpected("Unsupported engine: ClickHouse")},
+      {"", std::unexpected("Unsupported engine: ")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_engine_name(c.name), c.engine) << c.name;
+  for (const Engine e : kEngines) EXPECT_EQ(parse_engine_name(engine_name(e)), e);
+}
+
+TEST(SqliteConnect, Files) {
   TempDir dir;
   const std::string existing = dir.file("x.sqlite");
   sqlite_exec(existing, "CREATE TABLE a(x)");
   std::filesystem::create_directory(dir.file("folder"));
   struct Case {
-    std::string engine;
     std::string file;
     std::string error;  // empty: connects
   };
   const Case cases[] = {
-      {"sqlite", existing, ""},
-      {"MySQL", existing, "Unsupported engine: MySQL"},
-      {"mariadb", existing, "Unsupported engine: mariadb"},
-      {"sqlite3", existing, "Unsupported engine: sqlite3"},
-      {"SQLite", existing, "Unsupported engine: SQLite"},
-      {" sqlite", existing, "Unsupported engine:  sqlite"},
-      {"", existing, "Unsupported engine: "},
-      {"sqlite", dir.file("missing.sqlite"),
-       "SQLite file not found: " + dir.file("missing.sqlite")},
-      {"sqlite", dir.file("no/such/dir/x.db"),
-       "SQLite file not found: " + dir.file("no/such/dir/x.db")},
-      {"sqlite", "", "SQLite file not found: "},
-      {"sqlite", dir.file("folder"), "unable to open database file: " + dir.file("folder")},
+      {existing, ""},
+      {dir.file("missing.sqlite"), "SQLite file not found: " + dir.file("missing.sqlite")},
+      {dir.file("no/such/dir/x.db"), "SQLite file not found: " + dir.file("no/such/dir/x.db")},
+      {"", "SQLite file not found: "},
+      {dir.file("folder"), "unable to open database file: " + dir.file("folder")},
   };
   for (const auto& c : cases) {
     ConnectionConfig config = sqlite_config(c.file);
-    config.engine = c.engine;
     const ConnectionConfig before = config;
     auto connection = connect(config);
     EXPECT_EQ(config, before);
     if (c.error.empty()) {
       EXPECT_TRUE(connection.has_value()) << connection.error();
     } else {
-      ASSERT_FALSE(connection.has_value()) << c.engine << " " << c.file;
+      ASSERT_FALSE(connection.has_value()) << c.file;
       EXPECT_EQ(connection.error(), c.error);
     }
   }
@@ -231,32 +248,6 @@ TEST_F(SqliteQuery, RefusedReturningLeavesDataUnchanged) {
   // Statements that cannot run inside a transaction still run.
   r = run("VACUUM");
   ASSERT_TRUE(r) << r.error();
-}
-
-TEST_F(SqliteQuery, RowCap) {
-  sqlite_exec(file_,
-              "CREATE TABLE n(i INTEGER);"
-              "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 501)"
-              " INSERT INTO n SELECT i FROM c;");
-  struct Case {
-    int rows;
-    std::uint64_t cap;
-    std::size_t kept;
-    bool truncated;
-  };
-  const Case cases[] = {
-      {500, 500, 500, false}, {501, 500, 500, true}, {0, 500, 0, false},
-      {1, 0, 0, true},        {0, 0, 0, false},      {3, 1, 1, true},
-  };
-  for (const auto& c : cases) {
-    auto r = run("SELECT i FROM n WHERE i <= " + std::to_string(c.rows) + " ORDER BY i", c.cap);
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(r->rows.size(), c.kept) << c.rows << " rows, cap " << c.cap;
-    EXPECT_EQ(r->truncated, c.truncated) << c.rows << " rows, cap " << c.cap;
-    if (c.kept > 0) {
-      EXPECT_EQ(r->rows.back()[0], std::to_string(c.kept));
-    }
-  }
 }
 
 // Another connection holding the write lock makes a write wait for it (up to

@@ -12,6 +12,11 @@ describe("the stand-ins' argument check", () => {
     ["tunnel_start", { site: "shop", subdomain: null, basicAuth: null }, null],
     ["tunnel_start", { site: "shop", basic_auth: "u:p" }, "invalid args `basic_auth`"],
     ["service_set_port", { key: "redis", port: 65536 }, "invalid args `port`"],
+    [
+      "service_set_port",
+      { key: "redis", port: 5432.5 },
+      "invalid args `port` for command `service_set_port`: invalid type: floating point `5432.5`, expected u16",
+    ],
     ["log_entries", { path: "/x", limit: -1 }, "invalid args `limit`"],
     ["db_update_cell", { key: "k", table: "t", column: "c", pk: [["id", "1"]] }, null],
     ["db_update_cell", { key: "k", table: "t", column: "c", pk: [["id", 1]] }, "invalid args `pk`"],

@@ -21,6 +21,17 @@ export function checkArgs(
   if (!keys) return null;
   const bad = (key: string, why: string) =>
     `invalid args \`${key}\` for command \`${cmd}\`: ${why}`;
+  // What was found, in the native reader's words (integer `5`, floating point `1.5`, …).
+  const found = (v: unknown): string => {
+    if (v === null) return "null";
+    if (typeof v === "boolean") return `boolean \`${v}\``;
+    if (typeof v === "number") {
+      if (!Number.isInteger(v)) return `floating point \`${v}\``;
+      return `integer \`${v}\``;
+    }
+    if (typeof v === "string") return `string ${JSON.stringify(v)}`;
+    return Array.isArray(v) ? "sequence" : "map";
+  };
   const unsigned = (v: unknown, max: number) =>
     typeof v === "number" && Number.isInteger(v) && v >= 0 && v <= max;
   const fits: Record<ArgKind, (v: unknown) => boolean> = {
@@ -49,8 +60,7 @@ export function checkArgs(
       if (kind === "text?") continue;
       return bad(key, `command ${cmd} missing required key ${key}`);
     }
-    if (!fits[kind](value))
-      return bad(key, `invalid type: ${JSON.stringify(value)}, expected ${kind}`);
+    if (!fits[kind](value)) return bad(key, `invalid type: ${found(value)}, expected ${kind}`);
   }
   for (const key of Object.keys(args)) {
     if (!keys.some(([known]) => known === key)) return bad(key, `command ${cmd} has no key ${key}`);

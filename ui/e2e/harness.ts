@@ -81,6 +81,11 @@ export class Native {
     return this.page.evaluate(() => (window as any).__native.argumentErrors);
   }
 
+  /** The refusals so far, cleared: for a test that sends a refused argument on purpose. */
+  takeArgumentErrors(): Promise<string[]> {
+    return this.page.evaluate(() => (window as any).__native.argumentErrors.splice(0));
+  }
+
   override(cmd: string, reply: Override | null): Promise<void> {
     return this.page.evaluate(([c, r]) => (window as any).__native.override(c, r), [
       cmd,

@@ -84,9 +84,10 @@ test("a port out of range sends nothing; a fraction comes back with the refusal"
   await quietToast(page);
   await port.fill("5432.5");
   await pg.getByRole("button", { name: "Save" }).click();
-  await expect(toast(page)).toHaveText(
-    "invalid args `port` for command `service_set_port`: invalid type: floating point `5432.5`, expected u16",
-  );
+  const refusal =
+    "invalid args `port` for command `service_set_port`: invalid type: floating point `5432.5`, expected u16";
+  await expect(toast(page)).toHaveText(refusal);
+  expect(await native.takeArgumentErrors()).toEqual([refusal]);
 
   await quietToast(page);
   await port.fill("65535");

@@ -21,6 +21,7 @@
 #include "commands/invoke.h"
 #include "fake_daemon_process.h"
 #include "ipc/daemon_call.h"
+#include "runtime/allocator.h"
 
 namespace {
 
@@ -153,4 +154,12 @@ BENCHMARK(BM_ThousandConcurrentListSites)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The allocator is set up as in the executables.
+int main(int argc, char** argv) {
+  pelto::runtime::tune_allocator();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

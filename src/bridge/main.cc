@@ -20,6 +20,7 @@
 #include "commands/invoke.h"
 #include "commands/texts.h"
 #include "json/writer.h"
+#include "runtime/allocator.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class Output {
 }  // namespace
 
 int main() {
+  pelto::runtime::tune_allocator();
   using pelto::commands::Outcome;
   pelto::commands::Context ctx;
   Output out;

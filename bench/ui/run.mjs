@@ -86,17 +86,26 @@ function fakeNative(count) {
       },
     },
   };
-  // Record the moment the table first holds every site, and the end of the
-  // first frame drawn after it (style, layout and paint of the rows).
+  // Record the end of the first frame drawn once the table holds its first
+  // row ("first rows on screen"), the moment it first holds every site, and
+  // the end of the first frame drawn after that (style, layout and paint of
+  // the rows: "full table on screen").
+  const afterFrame = (name) =>
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        window[name] = performance.now();
+      }),
+    );
   new MutationObserver((_, observer) => {
-    if (document.querySelectorAll("table.sites tbody tr").length === count) {
+    const rows = document.querySelectorAll("table.sites tbody tr").length;
+    if (rows > 0 && window.__firstRowsAt === undefined) {
+      window.__firstRowsAt = performance.now();
+      afterFrame("__firstPaintedAt");
+    }
+    if (rows === count) {
       window.__shownAt = performance.now();
       observer.disconnect();
-      requestAnimationFrame(() =>
-        setTimeout(() => {
-          window.__paintedAt = performance.now();
-        }),
-      );
+      afterFrame("__paintedAt");
     }
   }).observe(document, { childList: true, subtree: true });
 }
@@ -164,6 +173,7 @@ async function timeToTable(count, prefix = "") {
     total: window.__shownAt,
     table: window.__shownAt - window.__sitesAt,
     painted: window.__paintedAt,
+    first: window.__firstPaintedAt,
   }));
   await context.close();
   return ms;
@@ -193,10 +203,14 @@ const line = (label, runs) => {
   const best = Math.min(...runs.map((r) => r.total));
   const bestTable = Math.min(...runs.map((r) => r.table));
   const painted = median(runs.map((r) => r.painted));
+  const first = median(runs.map((r) => r.first));
+  const spread = (key) =>
+    `${Math.min(...runs.map((r) => r[key])).toFixed(0)}–${Math.max(...runs.map((r) => r[key])).toFixed(0)}`;
   console.log(
     `  ${label}: median ${total.toFixed(1)} ms (table ${table.toFixed(1)} ms), ` +
       `best ${best.toFixed(1)} ms (table ${bestTable.toFixed(1)} ms); ` +
-      `first frame drawn after it: median ${painted.toFixed(1)} ms`,
+      `first frame drawn after it: median ${painted.toFixed(1)} ms (${spread("painted")}); ` +
+      `first rows on screen: median ${first.toFixed(1)} ms (${spread("first")})`,
   );
   return total;
 };

@@ -413,7 +413,10 @@ def idle_main(build, args):
         builds.append(("compared build", os.path.abspath(args.compare)))
     work = tempfile.mkdtemp(prefix="pelto-bench-window-")
     daemon = start_daemon(build, work)
-    benches = {name: Bench(path, work, min(args.settle, 3.0)) for name, path in builds}
+    benches = {}
+    for i, (name, path) in enumerate(builds):
+        os.makedirs(os.path.join(work, f"build-{i}"))
+        benches[name] = Bench(path, os.path.join(work, f"build-{i}"), min(args.settle, 3.0))
     results = {name: [] for name, _ in builds}
     try:
         for i in range(args.runs):

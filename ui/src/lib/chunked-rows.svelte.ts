@@ -3,7 +3,7 @@
 // Construct it while a component is set up (it starts an effect).
 
 /** Rows added per frame after the first screen. */
-export const CHUNK = 40;
+export const CHUNK = 50;
 
 export class ChunkedRows<T> {
   readonly #all: () => T[];

@@ -1,17 +1,16 @@
 // The status dot's pulse: a ring that widens to 5px and fades over the first
 // 70% of every 1.6s, easing out, then rests. The web view paints without
 // compositing, where a running CSS animation makes the page tick and paint
-// sixty times a second; here the ring is five held frames (its width and
-// colour at the middle of each fifth of the eased change, one pixel apart),
-// each set by a timer, so the page is idle between them.
+// sixty times a second, and every frame costs the web and UI processes
+// alike whatever its size; here the ring is three held frames (its width
+// and colour at the middle of each third of the eased change), each set by
+// a timer, so the page is idle between them: four paints per cycle.
 
 /** Each frame: when it starts within the cycle (ms) and the ring it shows. */
 export const PULSE_FRAMES: readonly { at: number; ring: string }[] = [
-  { at: 0, ring: "0 0 0 0.5px color-mix(in srgb, var(--green) 49.5%, transparent)" },
-  { at: 141, ring: "0 0 0 1.5px color-mix(in srgb, var(--green) 38.5%, transparent)" },
-  { at: 298, ring: "0 0 0 2.5px color-mix(in srgb, var(--green) 27.5%, transparent)" },
-  { at: 475, ring: "0 0 0 3.5px color-mix(in srgb, var(--green) 16.5%, transparent)" },
-  { at: 690, ring: "0 0 0 4.5px color-mix(in srgb, var(--green) 5.5%, transparent)" },
+  { at: 0, ring: "0 0 0 0.83px color-mix(in srgb, var(--green) 45.8%, transparent)" },
+  { at: 244, ring: "0 0 0 2.5px color-mix(in srgb, var(--green) 27.5%, transparent)" },
+  { at: 541, ring: "0 0 0 4.17px color-mix(in srgb, var(--green) 9.2%, transparent)" },
   { at: 1120, ring: "" },
 ];
 export const PULSE_MS = 1600;

@@ -4,12 +4,10 @@
 #include <cstdio>
 
 #include "commands/invoke.h"
-#include "runtime/allocator.h"
 #include "shell/app.h"
 #include "shell/embedded_assets.h"
 
 int main(int argc, char** argv) {
-  pelto::runtime::tune_allocator();
   pelto::commands::Context commands;
   pelto::shell::CommandHandler handler = [&commands](std::string_view cmd, nlohmann::json args,
                                                      pelto::shell::Reply reply) {

@@ -21,7 +21,6 @@
 #include "commands/invoke.h"
 #include "fake_daemon_process.h"
 #include "ipc/daemon_call.h"
-#include "runtime/allocator.h"
 
 namespace {
 
@@ -154,12 +153,4 @@ BENCHMARK(BM_ThousandConcurrentListSites)
 
 }  // namespace
 
-// The allocator is set up as in the executables.
-int main(int argc, char** argv) {
-  pelto::runtime::tune_allocator();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -20,7 +20,6 @@
 #include "commands/invoke.h"
 #include "commands/texts.h"
 #include "json/writer.h"
-#include "runtime/allocator.h"
 
 namespace {
 
@@ -71,7 +70,6 @@ class Output {
 }  // namespace
 
 int main() {
-  pelto::runtime::tune_allocator();
   using pelto::commands::Outcome;
   pelto::commands::Context ctx;
   Output out;

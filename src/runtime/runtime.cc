@@ -18,11 +18,7 @@ std::uint64_t next_job_id() {
 }  // namespace detail
 
 Runtime::Runtime(RuntimeOptions options)
-    // A concurrency hint of 1: a step a worker posts while it runs stays on
-    // that worker's own queue instead of waking an idle one through the
-    // shared lock. Work from outside (every new call) still goes to the
-    // shared queue and spreads over all the workers; the queue stays locked.
-    : io_(1),
+    : io_(static_cast<int>(std::max<std::size_t>(options.worker_threads, 1))),
       keep_running_(io_.get_executor()),
       pool_(std::max<std::size_t>(options.blocking_threads, 1)) {
   const std::size_t count = std::max<std::size_t>(options.worker_threads, 1);

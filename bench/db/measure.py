@@ -87,9 +87,18 @@ def main():
     parser.add_argument("--key", required=True)
     parser.add_argument("--sql", required=True)
     parser.add_argument("--calls", type=int)
-    parser.add_argument("--versus")
+    parser.add_argument("--versus", help="another pelto-bridge, run in turn with this one")
     parser.add_argument("client", nargs="*")
     a = parser.parse_args()
+    if a.calls and a.versus:
+        ours, other = [], []
+        for i in range(a.runs):
+            pair = [(ours, a.bridge), (other, a.versus)]
+            for times, bridge in pair if i % 2 == 0 else pair[::-1]:
+                times.append(per_call(bridge, a.key, a.sql, a.calls))
+        spread = lambda t: f"{min(t):.2f}–{max(t):.2f}"  # noqa: E731
+        print(f"{statistics.median(ours):.2f} {spread(ours)} {statistics.median(other):.2f} {spread(other)}")
+        return
     if a.calls:
         times = [per_call(a.bridge, a.key, a.sql, a.calls) for _ in range(a.runs)]
         print(f"{statistics.median(times):.2f}")

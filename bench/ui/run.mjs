@@ -5,11 +5,15 @@
 // Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
 // `--compare DIR` also times another build of the page (an earlier commit's
 // dist, say) with 500 sites, alternated run by run with this one.
+// `--webkit` loads the page in WebKitGTK instead, drawn as the application
+// draws it (bench/ui/webkit_page.c, built here with cc; needs an X server:
+// bench/ui/run starts one).
 //
-//   node bench/ui/run.mjs [--runs N] [--dist DIR] [--compare DIR]
-import { execFileSync } from "node:child_process";
+//   node bench/ui/run.mjs [--runs N] [--dist DIR] [--compare DIR] [--webkit]
+import { execFileSync, execFile } from "node:child_process";
 import { createServer } from "node:http";
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
 import { dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -86,17 +90,26 @@ function fakeNative(count) {
       },
     },
   };
-  // Record the moment the table first holds every site, and the end of the
-  // first frame drawn after it (style, layout and paint of the rows).
+  // Record the end of the first frame drawn once the table holds its first
+  // row ("first rows on screen"), the moment it first holds every site, and
+  // the end of the first frame drawn after that (style, layout and paint of
+  // the rows: "full table on screen").
+  const afterFrame = (name) =>
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        window[name] = performance.now();
+      }),
+    );
   new MutationObserver((_, observer) => {
-    if (document.querySelectorAll("table.sites tbody tr").length === count) {
+    const rows = document.querySelectorAll("table.sites tbody tr").length;
+    if (rows > 0 && window.__firstRowsAt === undefined) {
+      window.__firstRowsAt = performance.now();
+      afterFrame("__firstPaintedAt");
+    }
+    if (rows === count) {
       window.__shownAt = performance.now();
       observer.disconnect();
-      requestAnimationFrame(() =>
-        setTimeout(() => {
-          window.__paintedAt = performance.now();
-        }),
-      );
+      afterFrame("__paintedAt");
     }
   }).observe(document, { childList: true, subtree: true });
 }
@@ -135,7 +148,32 @@ const server = createServer((req, res) => {
 await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
 const ORIGIN = `http://127.0.0.1:${server.address().port}`;
 
-const browser = await chromium.launch({
+const webkit = process.argv.includes("--webkit");
+const work = mkdtempSync(join(tmpdir(), "pelto-bench-ui-"));
+const webkitPage = join(work, "webkit_page");
+if (webkit) {
+  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"], {
+    encoding: "utf8",
+  })
+    .trim()
+    .split(/\s+/);
+  execFileSync("cc", ["-O1", join(root, "bench/ui/webkit_page.c"), "-o", webkitPage, ...flags]);
+}
+
+// One load in WebKitGTK: a fresh process with the stand-in as a user script.
+function webkitLoad(count, prefix) {
+  const script = join(work, `native-${count}.js`);
+  writeFileSync(script, `(${fakeNative})(${count});`);
+  return new Promise((ok, fail) =>
+    execFile(webkitPage, [ORIGIN + prefix + "/", script], (error, stdout) =>
+      error ? fail(error) : ok(JSON.parse(stdout)),
+    ),
+  );
+}
+
+const browser = webkit
+  ? null
+  : await chromium.launch({
   executablePath: "/usr/bin/chromium",
   headless: true,
   args: [
@@ -151,6 +189,7 @@ const browser = await chromium.launch({
 });
 
 async function timeToTable(count, prefix = "") {
+  if (webkit) return webkitLoad(count, prefix);
   const context = await browser.newContext({
     viewport: { width: 1100, height: 720 },
   });
@@ -164,6 +203,7 @@ async function timeToTable(count, prefix = "") {
     total: window.__shownAt,
     table: window.__shownAt - window.__sitesAt,
     painted: window.__paintedAt,
+    first: window.__firstPaintedAt,
   }));
   await context.close();
   return ms;
@@ -178,7 +218,7 @@ for (let i = 0; i < RUNS; i++) {
   times[500].push(await timeToTable(500));
   if (other) times.other.push(await timeToTable(500, "/compare"));
 }
-await browser.close();
+await browser?.close();
 server.close();
 
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
@@ -193,15 +233,19 @@ const line = (label, runs) => {
   const best = Math.min(...runs.map((r) => r.total));
   const bestTable = Math.min(...runs.map((r) => r.table));
   const painted = median(runs.map((r) => r.painted));
+  const first = median(runs.map((r) => r.first));
+  const spread = (key) =>
+    `${Math.min(...runs.map((r) => r[key])).toFixed(0)}–${Math.max(...runs.map((r) => r[key])).toFixed(0)}`;
   console.log(
     `  ${label}: median ${total.toFixed(1)} ms (table ${table.toFixed(1)} ms), ` +
       `best ${best.toFixed(1)} ms (table ${bestTable.toFixed(1)} ms); ` +
-      `first frame drawn after it: median ${painted.toFixed(1)} ms`,
+      `first frame drawn after it: median ${painted.toFixed(1)} ms (${spread("painted")}); ` +
+      `first rows on screen: median ${first.toFixed(1)} ms (${spread("first")})`,
   );
   return total;
 };
 console.log(
-  `Navigation to the Sites table shown, ${RUNS} runs each ("table": from the site list's request to the table):`,
+  `${webkit ? "WebKitGTK" : "Chromium"}: navigation to the Sites table shown, ${RUNS} runs each ("table": from the site list's request to the table):`,
 );
 const base = line("  5 sites (baseline)", times[5]);
 const big = line("500 sites           ", times[500]);

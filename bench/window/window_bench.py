@@ -3,11 +3,15 @@ memory of the application with all its web processes, for each way of drawing
 the web view, over several runs.
 
     window_bench.py <build folder> [--runs N] [--settle SECONDS]
+    window_bench.py <build folder> --idle [--compare OTHER_BUILD] [--runs N]
 
 Runs inside a private X server and D-Bus session (see bench/window/run). Every
 run starts build/pelto-gui afresh (own data and cache folders) against one
 fake daemon answering the demo's sample environment, and ends it with Ctrl+Q
-or by ending the driver session. See bench/README.md, section "Window"."""
+or by ending the driver session. With --idle it measures instead the CPU time
+the whole process tree takes over 10 s with nothing changing, with the window
+shown and then hidden, for this build and (--compare) another one, started
+in turn. See bench/README.md, section "Window"."""
 
 import argparse
 import os
@@ -125,6 +129,30 @@ def gl_threads(root):
             continue
         counts[kind] = counts.get(kind, 0) + sum(n.startswith("llvmpipe") for n in names)
     return counts
+
+
+IDLE_S = 10.0  # the span over which idle CPU is measured
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_ticks(root):
+    """User and system CPU time of `root` and its descendants, in clock ticks."""
+    total = 0
+    for pid in tree(root):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        total += int(fields[11]) + int(fields[12])  # utime, stime
+    return total
+
+
+def idle_cpu(root, span=IDLE_S):
+    """Percent of one core the tree used over `span` seconds."""
+    before, start = cpu_ticks(root), time.monotonic()
+    time.sleep(span)
+    return (cpu_ticks(root) - before) / TICK / (time.monotonic() - start) * 100
 
 
 class ScreenWatch(threading.Thread):
@@ -271,6 +299,41 @@ class Bench:
         return result
 
 
+    def idle(self, env):
+        """A user's start; once the shell has been on screen for `settle`
+        seconds, the tree's CPU over IDLE_S shown, then the same once the
+        window is closed into the tray."""
+        path, start_file = self.wrapper(env)
+        watch = ScreenWatch()
+        watch.start()
+        app = subprocess.Popen([path])
+        try:
+            read_start(start_file)
+            watch.shell_shown.wait()
+            if "shell" not in watch.times:
+                raise RuntimeError(f"the shell never showed ({watch.times})")
+            time.sleep(self.settle)
+            result = {"cpu_shown": idle_cpu(app.pid)}
+            display = Display()
+            try:
+                window = display.find("Pelto")
+                display.request_close(window)
+                display.wait_viewable(window, False)
+            finally:
+                display.close()
+            time.sleep(self.settle)
+            result["cpu_hidden"] = idle_cpu(app.pid)
+        finally:
+            watch.cancel = True
+            app.terminate()
+            try:
+                app.wait(20)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                app.wait()
+        wait_gone(app.pid)
+        return result
+
 def read_start(path, timeout=20.0):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -350,13 +413,54 @@ def report(results, runs, settle, gl):
         for name, counts in gl.items()))
 
 
+def idle_main(build, args):
+    """Idle CPU of this build and, with --compare, of another, started in turn."""
+    builds = [("this build", build)]
+    if args.compare:
+        builds.append(("compared build", os.path.abspath(args.compare)))
+    work = tempfile.mkdtemp(prefix="pelto-bench-window-")
+    daemon = start_daemon(build, work)
+    benches = {}
+    for i, (name, path) in enumerate(builds):
+        os.makedirs(os.path.join(work, f"build-{i}"))
+        benches[name] = Bench(path, os.path.join(work, f"build-{i}"), min(args.settle, 3.0))
+    results = {name: [] for name, _ in builds}
+    try:
+        for i in range(args.runs):
+            order = builds if i % 2 == 0 else builds[::-1]
+            for name, _ in order:
+                results[name].append(benches[name].idle({}))
+            print(f"run {i + 1} of {args.runs} done", file=sys.stderr, flush=True)
+    except (RuntimeError, subprocess.TimeoutExpired) as e:
+        print(f"bench/window: {e}", file=sys.stderr)
+        return 1
+    finally:
+        daemon.terminate()
+        daemon.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"\n{args.runs} runs of each, in turn; CPU of pelto-gui and all its descendants over"
+          f" {IDLE_S:g} s, in % of one core; median (min–max), then every run\n")
+    print("| build | window | median | min | max | runs |")
+    print("|---|---|---:|---:|---:|---|")
+    for name, path in builds:
+        for key, label in (("cpu_shown", "shown"), ("cpu_hidden", "hidden in the tray")):
+            values = [r[key] for r in results[name]]
+            med, lo, hi = summary(values)
+            runs = ", ".join(f"{v:.1f}" for v in values)
+            print(f"| {name} ({path}) | {label} | {med:.2f} | {lo:.2f} | {hi:.2f} | {runs} |")
+    return 0
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "7")))
     parser.add_argument("--settle", type=float, default=5.0)
+    parser.add_argument("--idle", action="store_true", help="measure idle CPU instead")
+    parser.add_argument("--compare", help="with --idle: another build folder, measured in turn")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    if args.idle:
+        return idle_main(build, args)
 
     work = tempfile.mkdtemp(prefix="pelto-bench-window-")
     daemon = start_daemon(build, work)

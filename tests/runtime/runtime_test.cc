@@ -7,6 +7,9 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace pelto::runtime {
 namespace {
@@ -62,6 +65,36 @@ TEST(RuntimeTest, ManyTasksAtOnce) {
   }
   all.get_future().get();
   EXPECT_EQ(done.load(), kTasks);
+}
+
+// A thousand tasks started at once from outside are shared among all the
+// workers, when they start and when they resume after waiting.
+TEST(RuntimeTest, ConcurrentTasksSpreadOverTheWorkers) {
+  Runtime rt;  // the default of four workers
+  constexpr int kTasks = 1000;
+  std::mutex mutex;
+  std::set<std::thread::id> started, resumed;
+  std::atomic<int> done{0};
+  std::promise<void> all;
+  for (int i = 0; i < kTasks; ++i) {
+    rt.spawn([&]() -> asio::awaitable<void> {
+      {
+        std::lock_guard lock(mutex);
+        started.insert(std::this_thread::get_id());
+      }
+      std::this_thread::sleep_for(100us);  // a step's own work holds its worker
+      co_await sleep_for(1ms);
+      {
+        std::lock_guard lock(mutex);
+        resumed.insert(std::this_thread::get_id());
+      }
+      std::this_thread::sleep_for(100us);
+      if (done.fetch_add(1) + 1 == kTasks) all.set_value();
+    });
+  }
+  ASSERT_EQ(all.get_future().wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(started.size(), 4u);
+  EXPECT_GE(resumed.size(), 2u);
 }
 
 // Shutdown returns while tasks are still suspended, and destroys them: what

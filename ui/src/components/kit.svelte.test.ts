@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { fakeNative } from "../testing/fake-invoke";
 import { mountIn, testApp, unmountAll } from "../testing/app";
 import DialogProbe from "../testing/DialogProbe.svelte";
+import { CHUNK } from "../lib/chunked-rows.svelte";
 import DataTable from "./DataTable.svelte";
 
 afterEach(unmountAll);
@@ -73,5 +74,31 @@ describe("DataTable", () => {
     });
     expect(target.textContent?.replace(/\s+/g, "")).toBe(text.replace(/\s+/g, ""));
     expect(target.querySelectorAll("tbody tr")).toHaveLength(count);
+  });
+  it("as a grid draws the first screen at once and the rest in later frames, in order", async () => {
+    const rows = Array.from({ length: 130 }, (_, i) => ({ id: `r${i}` }));
+    const gridRow = createRawSnippet((item: () => { id: string }) => ({
+      render: () => `<tr data-id="${item().id}"><td>${item().id}</td></tr>`,
+    }));
+    const target = mountIn(app(), DataTable<{ id: string }>, {
+      columns: ["Name"],
+      rows,
+      key: (r: { id: string }) => r.id,
+      row: gridRow,
+      grid: "1fr",
+      rowHeight: 48,
+    });
+    const drawn = () =>
+      [...target.querySelectorAll("tbody tr")].map((r) => r.getAttribute("data-id"));
+    const first = Math.ceil(window.innerHeight / 48) + 2;
+    expect(drawn()).toEqual(rows.slice(0, first).map((r) => r.id));
+    expect(target.querySelector("table")?.getAttribute("role")).toBe("table");
+    expect(target.querySelector("th")?.getAttribute("role")).toBe("columnheader");
+    for (let frame = 0; frame < 10 && drawn().length < rows.length; frame++) {
+      await new Promise((done) => requestAnimationFrame(done));
+      flushSync();
+      expect(drawn().length - first).toBeLessThanOrEqual((frame + 1) * CHUNK);
+    }
+    expect(drawn()).toEqual(rows.map((r) => r.id));
   });
 });

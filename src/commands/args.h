@@ -1,85 +1,33 @@
 #pragma once
 
-// Typed reading of a command's arguments from the page's argument object.
-//
-// Each argument type is a small struct: its Value, whether an absent key is
-// allowed, and `convert`, which turns the JSON value into the Value or gives
-// the decoding message. `read_arg<Type>(command, args, key)` looks the key up
-// and wraps every failure into the invalid-arguments text naming the key and
-// the command:
+// Reading a command's arguments from the page's argument object: the key is
+// looked up here, the value converted by the argument type (ipc/page_args.h),
+// and every failure wrapped into the invalid-arguments text naming the key
+// and the command:
 //
 //   auto path = read_arg<Text>("park_dir", args, "path");
 //   // "invalid args `path` for command `park_dir`: command park_dir missing required key path"
 
-#include <cstdint>
-#include <expected>
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "commands/texts.h"
+#include "ipc/page_args.h"
 
 namespace pelto::commands {
 
-template <class T>
-using Converted = std::expected<T, std::string>;
-
-struct Text {
-  using Value = std::string;
-  static constexpr bool kOptional = false;
-  static Converted<Value> convert(const nlohmann::json& value);
-};
-
-// Absent, or null: none.
-struct OptionalText {
-  using Value = std::optional<std::string>;
-  static constexpr bool kOptional = true;
-  static Converted<Value> convert(const nlohmann::json& value);
-};
-
-struct Bool {
-  using Value = bool;
-  static constexpr bool kOptional = false;
-  static Converted<Value> convert(const nlohmann::json& value);
-};
-
-struct U16 {
-  using Value = std::uint16_t;
-  static constexpr bool kOptional = false;
-  static Converted<Value> convert(const nlohmann::json& value);
-};
-
-struct U64 {
-  using Value = std::uint64_t;
-  static constexpr bool kOptional = false;
-  static Converted<Value> convert(const nlohmann::json& value);
-};
-
-// A count or limit: the platform's size type, named usize in messages.
-struct Count {
-  using Value = std::uint64_t;
-  static constexpr bool kOptional = false;
-  static Converted<Value> convert(const nlohmann::json& value);
-};
-
-struct TextList {
-  using Value = std::vector<std::string>;
-  static constexpr bool kOptional = false;
-  static Converted<Value> convert(const nlohmann::json& value);
-};
-
-// [[text, text or null], …]
-struct PairList {
-  using Value = std::vector<std::pair<std::string, std::optional<std::string>>>;
-  static constexpr bool kOptional = false;
-  static Converted<Value> convert(const nlohmann::json& value);
-};
-
-// Finds `key` in `args`; null when the key is absent or `args` is no object.
-const nlohmann::json* find_arg(const nlohmann::json& args, std::string_view key);
+using ipc::Converted;
+using ipc::find_arg;
+using ipc::arg::Bool;
+using ipc::arg::Count;
+using ipc::arg::OptionalBool;
+using ipc::arg::OptionalText;
+using ipc::arg::PairList;
+using ipc::arg::Text;
+using ipc::arg::TextList;
+using ipc::arg::U16;
+using ipc::arg::U64;
 
 template <class Type>
 Converted<typename Type::Value> read_arg(std::string_view command, const nlohmann::json& args,

@@ -1,8 +1,6 @@
 #include "commands/settings_patch_arg.h"
 
-#include <limits>
-
-#include "commands/found.h"
+#include "ipc/page_args.h"
 
 namespace pelto::commands {
 
@@ -30,23 +28,22 @@ constexpr std::array<Member, 8> kMembers = {{
 constexpr std::string_view kStruct = "struct SettingsPatch";
 constexpr std::string_view kStructWithAll = "struct SettingsPatch with 8 elements";
 
+template <class T>
+Converted<PatchValue> as_patch_value(Converted<T> read) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  return PatchValue{std::in_place_type<T>, std::move(*read)};
+}
+
 // Null gives none; otherwise the member's kind.
 Converted<PatchValue> read_member(MemberKind kind, const nlohmann::json& value) {
   if (value.is_null()) return PatchValue{};
   switch (kind) {
     case MemberKind::kText:
-      if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
-      return PatchValue{value.get<std::string>()};
+      return as_patch_value(ipc::arg::Text::convert(value));
     case MemberKind::kBool:
-      if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
-      return PatchValue{value.get<bool>()};
-    case MemberKind::kPort: {
-      std::uint64_t port = 0;
-      std::string error;
-      if (!read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), "u16", port, error))
-        return std::unexpected(std::move(error));
-      return PatchValue{static_cast<std::uint16_t>(port)};
-    }
+      return as_patch_value(ipc::arg::Bool::convert(value));
+    case MemberKind::kPort:
+      return as_patch_value(ipc::arg::U16::convert(value));
   }
   return PatchValue{};
 }
@@ -76,11 +73,12 @@ Converted<std::array<PatchValue, 8>> read_patch_members(const nlohmann::json& va
       out[i] = std::move(*read);
     }
     if (value.size() < kMembers.size())
-      return std::unexpected(invalid_length(value.size(), kStructWithAll));
-    if (value.size() > kMembers.size()) return std::unexpected(too_many_elements(value.size()));
+      return std::unexpected(ipc::invalid_length(value.size(), kStructWithAll));
+    if (value.size() > kMembers.size())
+      return std::unexpected(ipc::too_many_elements(value.size()));
     return out;
   }
-  return std::unexpected(invalid_type(value, kStruct));
+  return std::unexpected(ipc::invalid_type(value, kStruct));
 }
 
 }  // namespace pelto::commands

@@ -2,11 +2,10 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
 #include <optional>
 
 #include "ipc/error_texts.h"
-#include "json/found.h"
+#include "ipc/page_args.h"
 #include "json/messages.h"
 
 namespace pelto::ipc {
@@ -26,36 +25,14 @@ std::optional<Member> member_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::expected<std::string, Error> read_text(const nlohmann::json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  return std::unexpected(json::msg::invalid_type(found_text(v), json::msg::kExpectedString));
-}
-
-std::expected<std::uint16_t, Error> read_port(const nlohmann::json& v) {
-  constexpr auto kMax = std::numeric_limits<std::uint16_t>::max();
-  if (v.is_number_unsigned()) {
-    const auto n = v.get<std::uint64_t>();
-    if (n <= kMax) return static_cast<std::uint16_t>(n);
-    return std::unexpected(
-        json::msg::invalid_value(json::found::unsigned_integer(n), json::msg::kExpectedU16));
-  }
-  if (v.is_number_integer()) {
-    const auto n = v.get<std::int64_t>();
-    if (n >= 0 && n <= kMax) return static_cast<std::uint16_t>(n);
-    return std::unexpected(
-        json::msg::invalid_value(json::found::signed_integer(n), json::msg::kExpectedU16));
-  }
-  return std::unexpected(json::msg::invalid_type(found_text(v), json::msg::kExpectedU16));
-}
-
 std::optional<Error> assign(DbConnSpec& endpoint, Member member, const nlohmann::json& v) {
   if (member == Member::port) {
-    auto port = read_port(v);
+    auto port = arg::U16::convert(v);
     if (!port) return port.error();
     endpoint.port = *port;
     return std::nullopt;
   }
-  auto text = read_text(v);
+  auto text = arg::Text::convert(v);
   if (!text) return text.error();
   switch (member) {
     case Member::kind:
@@ -120,40 +97,11 @@ std::expected<DbConnSpec, std::string> DbConnSpec::from_command_arg(const nlohma
       }
     }
     if (value.size() > kMemberNames.size()) {
-      return std::unexpected(json::msg::invalid_length(value.size(), text::kFewerElements));
+      return std::unexpected(too_many_elements(value.size()));
     }
     return endpoint;
   }
-  return std::unexpected(json::msg::invalid_type(found_text(value), text::kDbConnSpec));
-}
-
-std::string found_text(const nlohmann::json& value) {
-  using Type = nlohmann::json::value_t;
-  switch (value.type()) {
-    case Type::null:
-    case Type::discarded:
-      return std::string(json::found::kNull);
-    case Type::boolean:
-      return json::found::boolean(value.get<bool>());
-    case Type::number_unsigned:
-      return json::found::unsigned_integer(value.get<std::uint64_t>());
-    case Type::number_integer: {
-      const auto n = value.get<std::int64_t>();
-      return n >= 0 ? json::found::unsigned_integer(static_cast<std::uint64_t>(n))
-                    : json::found::signed_integer(n);
-    }
-    case Type::number_float:
-      return json::found::floating_point(value.get<double>());
-    case Type::string:
-      return json::found::string(value.get_ref<const std::string&>());
-    case Type::array:
-      return std::string(json::found::kSequence);
-    case Type::object:
-      return std::string(json::found::kMap);
-    case Type::binary:
-      return std::string(text::kByteArray);
-  }
-  return std::string(json::found::kNull);
+  return std::unexpected(invalid_type(value, text::kDbConnSpec));
 }
 
 }  // namespace pelto::ipc

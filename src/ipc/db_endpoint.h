@@ -33,8 +33,4 @@ struct DbConnSpec {
   friend bool operator==(const DbConnSpec&, const DbConnSpec&) = default;
 };
 
-// How `value` is named in "invalid type: {}, expected …" messages: null,
-// boolean `true`, integer `5`, floating point `1.5`, string "abc", sequence, map.
-std::string found_text(const nlohmann::json& value);
-
 }  // namespace pelto::ipc

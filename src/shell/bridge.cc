@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "commands/texts.h"
 #include "shell/app_state.h"
 #include "shell/bridge_scripts.h"
 #include "shell/call.h"
@@ -64,7 +65,7 @@ void dispatch(AppState& state, PageCall call, Reply reply) {
     case ShellCall::kNone:
       try {
         if (!state.handler || !state.handler(call.cmd, std::move(call.args), reply)) {
-          reply(false, command_not_found(call.cmd));
+          reply(false, commands::texts::command_not_found(call.cmd));
         }
       } catch (const std::exception& e) {
         reply(false, e.what());

@@ -18,18 +18,17 @@ inline constexpr std::string_view kOpenItem = "Open Pelto";
 inline constexpr std::string_view kQuitItem = "Quit Pelto";
 
 // The page's calls.
-inline std::string command_not_found(std::string_view cmd) {
-  return "Command " + std::string(cmd) + " not found";
-}
 inline std::string command_not_allowed(std::string_view cmd) {
   return "Command " + std::string(cmd) + " not allowed";
 }
 inline std::string invalid_call(std::string_view why) {
   return "invalid call: " + std::string(why);
 }
-inline std::string invalid_args(std::string_view key, std::string_view cmd, std::string_view why) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(cmd) +
-         "`: " + std::string(why);
+// What the shell's own calls expect where a value of the wrong kind is found.
+inline constexpr std::string_view kExpectedDialogOptions = "an object";
+inline constexpr std::string_view kExpectedChannel = "a channel";
+inline std::string unknown_variant(std::string_view text) {
+  return "unknown variant `" + std::string(text) + "`";
 }
 inline constexpr std::string_view kRefusedSender = "calls are accepted only from the Pelto page";
 inline constexpr std::string_view kRestartFailed = "could not restart Pelto: ";

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "commands/args.h"
+#include "commands/texts.h"
 #include "shell/messages.h"
 
 namespace pelto::shell {
@@ -18,25 +20,15 @@ constexpr std::array<std::pair<std::string_view, ShellCall>, 6> kAllowed{{
 }};
 
 using Json = nlohmann::json;
+using commands::read_arg;
 
-std::string type_error(const Json& v, std::string_view expected) {
-  return "invalid type: " + std::string(v.type_name()) + ", expected " + std::string(expected);
-}
-
-// Reads an optional member; absent and null leave `out` unchanged.
-template <typename T>
+// Reads an optional member into `out`; absent and null leave it unchanged.
+template <class Type, class T>
 std::expected<void, std::string> read_optional(std::string_view cmd, const Json& obj,
                                                std::string_view key, T& out) {
-  auto it = obj.find(key);
-  if (it == obj.end() || it->is_null()) return {};
-  if constexpr (std::is_same_v<T, bool>) {
-    if (!it->is_boolean())
-      return std::unexpected(invalid_args(key, cmd, type_error(*it, "a boolean")));
-  } else {
-    if (!it->is_string())
-      return std::unexpected(invalid_args(key, cmd, type_error(*it, "a string")));
-  }
-  out = it->get<T>();
+  auto value = read_arg<Type>(cmd, obj, key);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (*value) out = std::move(**value);
   return {};
 }
 
@@ -54,34 +46,33 @@ std::expected<OpenDialogRequest, std::string> read_open_dialog(std::string_view 
                                                                const Json& args) {
   OpenDialogRequest req;
   if (!args.is_object()) return req;
-  auto it = args.find("options");
-  if (it == args.end() || it->is_null()) return req;
-  if (!it->is_object()) {
-    return std::unexpected(invalid_args("options", cmd, type_error(*it, "an object")));
+  const Json* options = commands::find_arg(args, "options");
+  if (options == nullptr || options->is_null()) return req;
+  if (!options->is_object()) {
+    return std::unexpected(commands::texts::invalid_args(
+        "options", cmd, ipc::invalid_type(*options, kExpectedDialogOptions)));
   }
-  if (auto r = read_optional(cmd, *it, "directory", req.directory); !r)
+  if (auto r = read_optional<commands::OptionalBool>(cmd, *options, "directory", req.directory); !r)
     return std::unexpected(r.error());
-  if (auto r = read_optional(cmd, *it, "multiple", req.multiple); !r)
+  if (auto r = read_optional<commands::OptionalBool>(cmd, *options, "multiple", req.multiple); !r)
     return std::unexpected(r.error());
-  if (auto r = read_optional(cmd, *it, "title", req.title); !r) return std::unexpected(r.error());
+  if (auto r = read_optional<commands::OptionalText>(cmd, *options, "title", req.title); !r)
+    return std::unexpected(r.error());
   return req;
 }
 
 std::expected<MessageDialogRequest, std::string> read_message_dialog(std::string_view cmd,
                                                                      const Json& args) {
   MessageDialogRequest req;
-  if (!args.is_object() || !args.contains("message")) {
-    return std::unexpected(invalid_args("message", cmd, "missing required key message"));
-  }
-  const Json& message = args["message"];
-  if (!message.is_string()) {
-    return std::unexpected(invalid_args("message", cmd, type_error(message, "a string")));
-  }
-  req.message = message.get<std::string>();
-  if (auto r = read_optional(cmd, args, "title", req.title); !r) return std::unexpected(r.error());
+  auto message = read_arg<commands::Text>(cmd, args, "message");
+  if (!message) return std::unexpected(std::move(message.error()));
+  req.message = std::move(*message);
+  if (auto r = read_optional<commands::OptionalText>(cmd, args, "title", req.title); !r)
+    return std::unexpected(r.error());
 
   std::string kind = "info";
-  if (auto r = read_optional(cmd, args, "kind", kind); !r) return std::unexpected(r.error());
+  if (auto r = read_optional<commands::OptionalText>(cmd, args, "kind", kind); !r)
+    return std::unexpected(r.error());
   if (kind == "info") {
     req.kind = MessageKind::kInfo;
   } else if (kind == "warning") {
@@ -89,11 +80,12 @@ std::expected<MessageDialogRequest, std::string> read_message_dialog(std::string
   } else if (kind == "error") {
     req.kind = MessageKind::kError;
   } else {
-    return std::unexpected(invalid_args("kind", cmd, "unknown variant `" + kind + "`"));
+    return std::unexpected(commands::texts::invalid_args("kind", cmd, unknown_variant(kind)));
   }
 
   std::string buttons = "Ok";
-  if (auto r = read_optional(cmd, args, "buttons", buttons); !r) return std::unexpected(r.error());
+  if (auto r = read_optional<commands::OptionalText>(cmd, args, "buttons", buttons); !r)
+    return std::unexpected(r.error());
   if (buttons == "Ok") {
     req.buttons = MessageButtons::kOk;
   } else if (buttons == "OkCancel") {
@@ -101,7 +93,7 @@ std::expected<MessageDialogRequest, std::string> read_message_dialog(std::string
   } else if (buttons == "YesNo") {
     req.buttons = MessageButtons::kYesNo;
   } else {
-    return std::unexpected(invalid_args("buttons", cmd, "unknown variant `" + buttons + "`"));
+    return std::unexpected(commands::texts::invalid_args("buttons", cmd, unknown_variant(buttons)));
   }
   return req;
 }

@@ -1,5 +1,7 @@
 #include "shell/updater_calls.h"
 
+#include "commands/texts.h"
+#include "ipc/page_args.h"
 #include "shell/messages.h"
 
 namespace pelto::shell {
@@ -11,19 +13,18 @@ Json text_or_null(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
-std::string type_error(const Json& v, std::string_view expected) {
-  return "invalid type: " + std::string(v.type_name()) + ", expected " + std::string(expected);
-}
-
+// An id the page was handed before: a channel or an offered update.
 std::expected<std::int64_t, std::string> read_id(std::string_view cmd, std::string_view key,
                                                  const Json* value) {
   if (value == nullptr) {
-    return std::unexpected(invalid_args(key, cmd, "missing required key " + std::string(key)));
+    return std::unexpected(
+        commands::texts::invalid_args(key, cmd, commands::texts::missing_key(cmd, key)));
   }
-  if (!value->is_number_integer() || value->get<std::int64_t>() < 0) {
-    return std::unexpected(invalid_args(key, cmd, type_error(*value, "a non-negative integer")));
-  }
-  return value->get<std::int64_t>();
+  auto id = ipc::arg::U64::convert(*value);
+  if (!id) return std::unexpected(commands::texts::invalid_args(key, cmd, id.error()));
+  // Ids are handed out counting up from 1; one past the signed range was
+  // never handed out and finds nothing.
+  return static_cast<std::int64_t>(*id);
 }
 
 }  // namespace
@@ -63,10 +64,12 @@ std::expected<DownloadRequest, std::string> read_download_request(std::string_vi
   DownloadRequest req;
   const Json* on_event = member(args, "onEvent");
   if (on_event == nullptr) {
-    return std::unexpected(invalid_args("onEvent", cmd, "missing required key onEvent"));
+    return std::unexpected(commands::texts::invalid_args(
+        "onEvent", cmd, commands::texts::missing_key(cmd, "onEvent")));
   }
   if (!on_event->is_object()) {
-    return std::unexpected(invalid_args("onEvent", cmd, type_error(*on_event, "a channel")));
+    return std::unexpected(commands::texts::invalid_args(
+        "onEvent", cmd, ipc::invalid_type(*on_event, kExpectedChannel)));
   }
   auto channel = read_id(cmd, "onEvent", member(*on_event, "channel"));
   if (!channel) return std::unexpected(channel.error());

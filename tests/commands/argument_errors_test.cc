@@ -10,6 +10,7 @@
 #include <string>
 
 #include "call_helper.h"
+#include "commands/args.h"
 #include "commands/invoke.h"
 
 namespace pelto::commands {
@@ -138,6 +139,41 @@ INSTANTIATE_TEST_SUITE_P(Table, ArgumentErrors, ::testing::ValuesIn(kCases),
                            return std::string(param_info.param.command) + "_" +
                                   std::to_string(param_info.index);
                          });
+
+// The shell's own calls read their arguments with the same reader, and word
+// their failures the same way.
+struct DirectCase {
+  const char* command;
+  const char* key;
+  const char* args;  // JSON text
+  std::string (*read)(const char* command, const json& args, const char* key);
+  const char* error;
+};
+
+template <class Type>
+std::string read_error(const char* command, const json& args, const char* key) {
+  auto value = read_arg<Type>(command, args, key);
+  return value ? std::string() : value.error();
+}
+
+TEST(ArgumentReader, ShellCallsAreWordedLikeCommands) {
+  // clang-format off
+  const DirectCase cases[] = {
+    {"plugin:dialog|message", "message", R"({})", read_error<Text>, "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required key message"},
+    {"plugin:dialog|message", "message", R"({"message":1})", read_error<Text>, "invalid args `message` for command `plugin:dialog|message`: invalid type: integer `1`, expected a string"},
+    {"plugin:dialog|message", "title", R"({"title":null})", read_error<OptionalText>, ""},
+    {"plugin:dialog|open", "directory", R"({"directory":"yes"})", read_error<OptionalBool>, "invalid args `directory` for command `plugin:dialog|open`: invalid type: string \"yes\", expected a boolean"},
+    {"plugin:dialog|open", "directory", R"({"directory":null})", read_error<OptionalBool>, ""},
+    {"plugin:dialog|open", "title", R"({"title":5})", read_error<OptionalText>, "invalid args `title` for command `plugin:dialog|open`: invalid type: integer `5`, expected a string"},
+    {"plugin:updater|download_and_install", "rid", R"({"rid":"3"})", read_error<U64>, "invalid args `rid` for command `plugin:updater|download_and_install`: invalid type: string \"3\", expected u64"},
+    {"plugin:updater|download_and_install", "rid", R"({"rid":-1})", read_error<U64>, "invalid args `rid` for command `plugin:updater|download_and_install`: invalid value: integer `-1`, expected u64"},
+    {"plugin:updater|download_and_install", "rid", R"(null)", read_error<U64>, "invalid args `rid` for command `plugin:updater|download_and_install`: command plugin:updater|download_and_install missing required key rid"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.read(c.command, json::parse(c.args), c.key), c.error) << c.command << " " << c.args;
+  }
+}
 
 // The shell may hand over a byte payload instead of an argument object;
 // every argument read refuses it, while a command without arguments never

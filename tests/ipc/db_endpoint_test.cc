@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ipc/page_args.h"
+
 namespace pelto::ipc {
 namespace {
 

@@ -55,14 +55,14 @@ TEST(ShellCalls, ReadsTheFolderPickerOptions) {
   };
   const Bad bad[] = {
       {R"({"options":"dir"})",
-       "invalid args `options` for command `plugin:dialog|open`: invalid type: string, expected an "
-       "object"},
+       "invalid args `options` for command `plugin:dialog|open`: invalid type: string \"dir\", "
+       "expected an object"},
       {R"({"options":{"directory":"yes"}})",
-       "invalid args `directory` for command `plugin:dialog|open`: invalid type: string, expected "
-       "a boolean"},
+       "invalid args `directory` for command `plugin:dialog|open`: invalid type: string "
+       "\"yes\", expected a boolean"},
       {R"({"options":{"title":5}})",
-       "invalid args `title` for command `plugin:dialog|open`: invalid type: number, expected a "
-       "string"},
+       "invalid args `title` for command `plugin:dialog|open`: invalid type: integer `5`, "
+       "expected a string"},
   };
   for (const auto& b : bad) {
     const auto r = read_open_dialog("plugin:dialog|open", Json::parse(b.args));
@@ -94,10 +94,11 @@ TEST(ShellCalls, ReadsTheMessageDialog) {
   };
   const Bad bad[] = {
       {R"({})",
-       "invalid args `message` for command `plugin:dialog|message`: missing required key message"},
+       "invalid args `message` for command `plugin:dialog|message`: command "
+       "plugin:dialog|message missing required key message"},
       {R"({"message":1})",
-       "invalid args `message` for command `plugin:dialog|message`: invalid type: number, expected "
-       "a string"},
+       "invalid args `message` for command `plugin:dialog|message`: invalid type: integer "
+       "`1`, expected a string"},
       {R"({"message":"x","buttons":"OkMaybe"})",
        "invalid args `buttons` for command `plugin:dialog|message`: unknown variant `OkMaybe`"},
       {R"({"message":"x","kind":"fatal"})",

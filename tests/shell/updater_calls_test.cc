@@ -49,23 +49,23 @@ TEST(UpdaterCalls, ReadsTheDownloadArguments) {
   };
   const Bad bad[] = {
       {R"({"rid":3})",
-       "invalid args `onEvent` for command `plugin:updater|download_and_install`: missing "
-       "required key onEvent"},
+       "invalid args `onEvent` for command `plugin:updater|download_and_install`: command "
+       "plugin:updater|download_and_install missing required key onEvent"},
       {R"({"onEvent":"7","rid":3})",
        "invalid args `onEvent` for command `plugin:updater|download_and_install`: invalid type: "
-       "string, expected a channel"},
+       "string \"7\", expected a channel"},
       {R"({"onEvent":{},"rid":3})",
-       "invalid args `onEvent` for command `plugin:updater|download_and_install`: missing "
-       "required key onEvent"},
+       "invalid args `onEvent` for command `plugin:updater|download_and_install`: command "
+       "plugin:updater|download_and_install missing required key onEvent"},
       {R"({"onEvent":{"channel":7}})",
-       "invalid args `rid` for command `plugin:updater|download_and_install`: missing required "
-       "key rid"},
+       "invalid args `rid` for command `plugin:updater|download_and_install`: command "
+       "plugin:updater|download_and_install missing required key rid"},
       {R"({"onEvent":{"channel":7},"rid":"3"})",
        "invalid args `rid` for command `plugin:updater|download_and_install`: invalid type: "
-       "string, expected a non-negative integer"},
+       "string \"3\", expected u64"},
       {R"({"onEvent":{"channel":-1},"rid":3})",
-       "invalid args `onEvent` for command `plugin:updater|download_and_install`: invalid type: "
-       "number, expected a non-negative integer"},
+       "invalid args `onEvent` for command `plugin:updater|download_and_install`: invalid value: "
+       "integer `-1`, expected u64"},
   };
   for (const auto& b : bad) {
     const auto r = read_download_request(cmd, Json::parse(b.args));

@@ -50,7 +50,7 @@ demo: build
 	scripts/demo
 
 format:
-	git ls-files '*.cc' '*.h' | xargs clang-format -i
+	git ls-files '*.cc' '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

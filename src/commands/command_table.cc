@@ -8,7 +8,7 @@
 #include <array>
 
 #include "commands/database_rows.h"
-#include "commands/forward.h"
+#include "commands/forwarding.h"
 #include "commands/local_commands.h"
 #include "commands/patch_args.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "commands/database_errors.h"
 #include "commands/env_file.h"
+#include "commands/texts.h"
 #include "json/writer.h"
 #include "zuvdb/environment.h"
 

@@ -29,3 +29,12 @@ std::string command_failed(std::string_view command, std::string_view what);
 std::string command_dropped(std::string_view command);
 
 }  // namespace pelto::commands::texts
+
+// The database commands' own error texts.
+namespace pelto::commands::database_errors {
+
+inline std::string unknown_connection(std::string_view key) {
+  return "unknown connection " + std::string(key);
+}
+
+}  // namespace pelto::commands::database_errors

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "ipc/error_texts.h"
 #include "ipc/line_io.h"
+#include "ipc/texts.h"
 #include "json/utf8.h"
 
 namespace pelto::ipc {

@@ -1,8 +1,8 @@
 #include "ipc/daemon_call.h"
 
 #include "ipc/client.h"
-#include "ipc/error_texts.h"
 #include "ipc/home.h"
+#include "ipc/texts.h"
 
 namespace pelto::ipc {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "ipc/error_texts.h"
 #include "ipc/page_args.h"
-#include "json/messages.h"
+#include "ipc/texts.h"
+#include "json/texts.h"
 
 namespace pelto::ipc {
 namespace {

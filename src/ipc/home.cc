@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ipc/error_texts.h"
+#include "ipc/texts.h"
 #include "json/utf8.h"
 
 namespace pelto::ipc {

@@ -1,6 +1,6 @@
 #include "ipc/ipc_error.h"
 
-#include "ipc/error_texts.h"
+#include "ipc/texts.h"
 
 namespace pelto::ipc {
 

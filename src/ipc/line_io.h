@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "ipc/error_texts.h"
 #include "ipc/ipc_error.h"
+#include "ipc/texts.h"
 
 namespace pelto::ipc {
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "ipc/error_texts.h"
+#include "ipc/texts.h"
 #include "json/found.h"
-#include "json/messages.h"
+#include "json/texts.h"
 
 namespace pelto::ipc {
 
@@ -129,7 +129,7 @@ Converted<std::vector<std::string>> arg::TextList::convert(const nlohmann::json&
 }
 
 Converted<arg::PairList::Value> arg::PairList::convert(const nlohmann::json& value) {
-  static constexpr std::string_view kPair = "a tuple of size 2";
+  static constexpr std::string_view kPair = msg::kExpectedPair;
   if (!value.is_array()) return std::unexpected(invalid_type(value, json::msg::kExpectedSequence));
   Value out;
   out.reserve(value.size());

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "ipc/record_fields.h"
-#include "ipc/record_messages.h"
 #include "ipc/record_variant.h"
+#include "ipc/texts.h"
 #include "json/reader.h"
 #include "json/uint128.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ipc/record_messages.h"
+#include "ipc/texts.h"
 
 namespace pelto::ipc {
 

@@ -2,8 +2,8 @@
 
 #include "ipc/page_form.h"
 #include "ipc/record_codec.h"
-#include "ipc/record_messages.h"
 #include "ipc/record_variant.h"
+#include "ipc/texts.h"
 #include "json/writer.h"
 
 namespace pelto::ipc {

@@ -45,7 +45,7 @@
 #include <string_view>
 
 #include "json/error.h"
-#include "json/messages.h"
+#include "json/texts.h"
 #include "json/uint128.h"
 
 namespace pelto::json {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "shell/app_state.h"
-#include "shell/messages.h"
 #include "shell/relaunch.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 namespace {

@@ -8,10 +8,10 @@
 #include "shell/bridge_scripts.h"
 #include "shell/call.h"
 #include "shell/dialogs.h"
-#include "shell/messages.h"
 #include "shell/origin.h"
 #include "shell/relaunch.h"
 #include "shell/shell_calls.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "shell/messages.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/messages.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 namespace {

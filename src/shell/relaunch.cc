@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/messages.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 namespace {

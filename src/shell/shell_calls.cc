@@ -5,7 +5,7 @@
 
 #include "commands/args.h"
 #include "commands/texts.h"
-#include "shell/messages.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 namespace {

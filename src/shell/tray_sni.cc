@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/app_state.h"
-#include "shell/messages.h"
+#include "shell/texts.h"
 #include "shell/window_policy.h"
 
 namespace pelto::shell {

@@ -1,6 +1,6 @@
 // The tray on desktops without a StatusNotifier host: an XEmbed status icon.
 #include "shell/app_state.h"
-#include "shell/messages.h"
+#include "shell/texts.h"
 #include "shell/window_policy.h"
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS

@@ -8,7 +8,7 @@
 
 #include "shell/app_state.h"
 #include "shell/relaunch.h"
-#include "update/messages.h"
+#include "update/texts.h"
 
 namespace pelto::shell {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "commands/texts.h"
 #include "ipc/page_args.h"
-#include "shell/messages.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 namespace {

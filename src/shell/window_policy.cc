@@ -1,6 +1,6 @@
 #include "shell/window_policy.h"
 
-#include "shell/messages.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "update/messages.h"
+#include "update/texts.h"
 
 namespace pelto::update {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "update/messages.h"
+#include "update/texts.h"
 
 namespace pelto::update {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "update/messages.h"
+#include "update/texts.h"
 
 namespace pelto::update {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "update/archive.h"
 #include "update/fetch.h"
-#include "update/messages.h"
 #include "update/minisign.h"
+#include "update/texts.h"
 #include "update/version.h"
 
 namespace pelto::update {

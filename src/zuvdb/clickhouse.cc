@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "zuvdb/clickhouse_http.h"
-#include "zuvdb/errors.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/text.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {

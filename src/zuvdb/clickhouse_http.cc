@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include "zuvdb/errors.h"
 #include "zuvdb/libcurl_api.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "zuvdb/errors.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb::client_library {
 namespace {

@@ -1,10 +1,10 @@
 #include "zuvdb/connection.h"
 
 #include "zuvdb/clickhouse.h"
-#include "zuvdb/errors.h"
 #include "zuvdb/mysql.h"
 #include "zuvdb/postgres.h"
 #include "zuvdb/sqlite.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 

@@ -1,6 +1,6 @@
 #include "zuvdb/engine.h"
 
-#include "zuvdb/errors.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {

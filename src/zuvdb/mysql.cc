@@ -9,11 +9,11 @@
 #include <mutex>
 #include <optional>
 
-#include "zuvdb/errors.h"
 #include "zuvdb/mariadb_api.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/session_write.h"
 #include "zuvdb/text.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {

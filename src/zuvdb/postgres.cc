@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "zuvdb/errors.h"
 #include "zuvdb/libpq_api.h"
 #include "zuvdb/session_write.h"
 #include "zuvdb/text.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "zuvdb/errors.h"
 #include "zuvdb/query.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "zuvdb/errors.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/text.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {

@@ -1,8 +1,8 @@
 #include "zuvdb/writes.h"
 
 #include "zuvdb/engines.h"
-#include "zuvdb/errors.h"
 #include "zuvdb/query.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "shell/bridge_scripts.h"
-#include "shell/messages.h"
+#include "shell/texts.h"
 
 namespace pelto::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "ipc/record_messages.h"
+#include "ipc/texts.h"
 
 namespace pelto::ipc::msg {
 

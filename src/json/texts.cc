@@ -1,4 +1,4 @@
-#include "json/messages.h"
+#include "json/texts.h"
 
 #include <initializer_list>
 

@@ -6,21 +6,9 @@
 // 500 sites. Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
 //
 //   node bench/ui/database.mjs [--runs N] [--dist DIR]
-import { createServer } from "node:http";
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { dirname, extname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { dist, launchChromium, option, serve } from "./common.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const arg = (name) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : undefined;
-};
-const dist = resolve(arg("--dist") ?? join(root, "ui/dist"));
-const RUNS = Number(arg("--runs") ?? 9);
-const require = createRequire(join(root, "ui/package.json"));
-const { chromium } = require("playwright-core");
+const RUNS = Number(option("--runs", 9));
 
 // The native side, answering at once. `which` is "grid" or "sites": the
 // moment the measured reply is handed to the page is kept in __replyAt, the
@@ -128,46 +116,9 @@ function fakeNative(which) {
   }).observe(document, { childList: true, subtree: true });
 }
 
-const TYPES = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-};
-const server = createServer((req, res) => {
-  const path = new URL(req.url, "http://x").pathname;
-  const file = join(dist, path === "/" ? "index.html" : path);
-  if (!file.startsWith(dist)) return res.writeHead(404).end();
-  let body;
-  try {
-    body = readFileSync(file);
-  } catch {
-    return res.writeHead(404).end();
-  }
-  res
-    .writeHead(200, {
-      "content-type": TYPES[extname(file)] ?? "application/octet-stream",
-    })
-    .end(body);
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const ORIGIN = `http://127.0.0.1:${server.address().port}`;
+const ORIGIN = await serve(dist);
 
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
-});
+const browser = await launchChromium();
 
 async function measure(which) {
   const context = await browser.newContext({
@@ -200,7 +151,6 @@ for (let i = 0; i < RUNS; i++) {
   times.sites.push(await measure("sites"));
 }
 await browser.close();
-server.close();
 
 console.log(
   `Reply → rows in the document ("shown") and → first frame drawn after it ("drawn"), ${RUNS} runs each:`,

@@ -10,22 +10,10 @@
 // Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
 //
 //   node bench/ui/requests.mjs [--runs N] [--seconds S] [--dist DIR]
-import { createServer } from "node:http";
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { dirname, extname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { dist, launchChromium, option, serve } from "./common.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const arg = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-};
-const dist = resolve(arg("--dist", join(root, "ui/dist")));
-const RUNS = Number(arg("--runs", 3));
-const SECONDS = Number(arg("--seconds", 10));
-const require = createRequire(join(root, "ui/package.json"));
-const { chromium } = require("playwright-core");
+const RUNS = Number(option("--runs", 3));
+const SECONDS = Number(option("--seconds", 10));
 
 // The native side, answering at once. `mode`: "same" (the same `count`
 // entries on every poll) or "growing" (one new entry in front on each poll).
@@ -92,45 +80,9 @@ function fakeNative({ count, mode }) {
   };
 }
 
-const TYPES = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-};
-const server = createServer((req, res) => {
-  const path = new URL(req.url, "http://x").pathname;
-  const file = join(dist, path === "/" ? "index.html" : path);
-  if (!file.startsWith(dist)) return res.writeHead(404).end();
-  try {
-    const body = readFileSync(file);
-    res
-      .writeHead(200, {
-        "content-type": TYPES[extname(file)] ?? "application/octet-stream",
-      })
-      .end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const ORIGIN = `http://127.0.0.1:${server.address().port}`;
+const ORIGIN = await serve(dist);
 
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
-});
+const browser = await launchChromium();
 
 async function measure(variant) {
   const context = await browser.newContext({
@@ -199,7 +151,6 @@ for (let run = 0; run < RUNS; run++) {
     results[i].push(await measure(VARIANTS[i]));
 }
 await browser.close();
-server.close();
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 console.log(

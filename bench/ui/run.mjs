@@ -11,23 +11,14 @@
 //
 //   node bench/ui/run.mjs [--runs N] [--dist DIR] [--compare DIR] [--webkit]
 import { execFileSync, execFile } from "node:child_process";
-import { createServer } from "node:http";
-import { mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { createRequire } from "node:module";
-import { dirname, extname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join, resolve } from "node:path";
+import { dist, launchChromium, option, root, serve } from "./common.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const distArg = process.argv.indexOf("--dist");
-const dist = distArg > 0 ? resolve(process.argv[distArg + 1]) : join(root, "ui/dist");
-const compareArg = process.argv.indexOf("--compare");
-const other = compareArg > 0 ? resolve(process.argv[compareArg + 1]) : null;
-const require = createRequire(join(root, "ui/package.json"));
-const { chromium } = require("playwright-core");
-
-const runsArg = process.argv.indexOf("--runs");
-const RUNS = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 9;
+const compare = option("--compare");
+const other = compare ? resolve(compare) : null;
+const RUNS = Number(option("--runs", 9));
 
 // Bundle sizes.
 const assets = readdirSync(join(dist, "assets"));
@@ -114,39 +105,8 @@ function fakeNative(count) {
   }).observe(document, { childList: true, subtree: true });
 }
 
-const TYPES = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-};
-
-// A small static server on the loopback address serves the built folder,
-// so that request interception costs nothing in the figures.
 // Paths under /compare/ come from the build given with --compare.
-const server = createServer((req, res) => {
-  let path = new URL(req.url, "http://x").pathname;
-  let folder = dist;
-  if (other && path.startsWith("/compare/")) {
-    folder = other;
-    path = path.slice("/compare".length);
-  }
-  const file = join(folder, path === "/" ? "index.html" : path);
-  if (!file.startsWith(folder)) return res.writeHead(404).end();
-  try {
-    const body = readFileSync(file);
-    res
-      .writeHead(200, {
-        "content-type": TYPES[extname(file)] ?? "application/octet-stream",
-      })
-      .end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const ORIGIN = `http://127.0.0.1:${server.address().port}`;
+const ORIGIN = await serve(dist, other);
 
 const webkit = process.argv.includes("--webkit");
 const work = mkdtempSync(join(tmpdir(), "pelto-bench-ui-"));
@@ -173,20 +133,7 @@ function webkitLoad(count, prefix) {
 
 const browser = webkit
   ? null
-  : await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
-});
+  : await launchChromium();
 
 async function timeToTable(count, prefix = "") {
   if (webkit) return webkitLoad(count, prefix);
@@ -219,7 +166,6 @@ for (let i = 0; i < RUNS; i++) {
   if (other) times.other.push(await timeToTable(500, "/compare"));
 }
 await browser?.close();
-server.close();
 
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
 console.log("Page bundle:");

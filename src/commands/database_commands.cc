@@ -1,5 +1,6 @@
 #include "commands/database_commands.h"
 
+#include "ipc/page_form.h"
 #include "json/writer.h"
 #include "zuvdb/catalog.h"
 #include "zuvdb/connection.h"
@@ -24,7 +25,7 @@ DbResult with_connection(const ConnectionRegistry& registry, const std::string& 
 }
 
 std::string json_of(const auto& value) {
-  return zuvdb::to_json(value);
+  return ipc::page_json(value);
 }
 
 std::string json_count(std::uint64_t count) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The daemon's reply: the `Response` envelope and its payload `ResponseData`,
-// one of 32 variants, each with the type of its content.
+// one of the 32 variants of PELTO_RESPONSE_VARIANTS, each with the type of
+// its content.
 //
 //   auto response = decode_response(line);          // line: trailing white space removed
 //   if (!response) return response.error().to_string();
@@ -93,88 +94,65 @@ struct RecordDef<ReplayedSameData> {
                       required("data", &S::data));
 };
 
-// The variants in declaration order; the enumerator is the index of the
+// Every reply variant, in declaration order: the enumerator, the key on the
+// wire, and the type of its content. The enumerator is the index of the
 // variant's content in ResponseDataContent and of its key in kResponseDataKeys.
+#define PELTO_RESPONSE_VARIANTS(X)                                       \
+  X(kPong, "pong", Pong)                                                 \
+  X(kStatus, "status", DaemonStatus)                                     \
+  X(kSites, "sites", std::vector<SiteStatus>)                            \
+  X(kMessage, "message", std::string)                                    \
+  X(kDoctor, "doctor", std::vector<DiagnosticEntry>)                     \
+  X(kMail, "mail", std::vector<EmailSummary>)                            \
+  X(kMailMessage, "mail_message", std::optional<CapturedEmail>)          \
+  X(kSettings, "settings", SettingsView)                                 \
+  X(kServices, "services", std::vector<ServiceStatus>)                   \
+  X(kLogSources, "log_sources", std::vector<LogSource>)                  \
+  X(kLogEntries, "log_entries", std::vector<LogEntry>)                   \
+  X(kNodes, "nodes", std::vector<NodeVersion>)                           \
+  X(kPhpVersions, "php_versions", std::vector<NodeVersion>)              \
+  X(kTunnels, "tunnels", std::vector<TunnelStatus>)                      \
+  X(kTunnelRequests, "tunnel_requests", std::vector<TunnelRequestEntry>) \
+  X(kXdebug, "xdebug", XdebugStatus)                                     \
+  X(kDevSites, "dev_sites", std::vector<std::string>)                    \
+  X(kSnapshots, "snapshots", std::vector<Snapshot>)                      \
+  X(kDbBranches, "db_branches", std::vector<FollowedDatabase>)           \
+  X(kTryDatabase, "try_database", TryDatabase)                           \
+  X(kRequests, "requests", std::vector<RequestEntry>)                    \
+  X(kRequestDetail, "request_detail", std::optional<RequestDetail>)      \
+  X(kReplayed, "replayed", Replayed)                                     \
+  X(kRoutes, "routes", std::vector<RouteSummary>)                        \
+  X(kSiteFit, "site_fit", std::vector<SiteFit>)                          \
+  X(kReplayedSameData, "replayed_same_data", ReplayedSameData)           \
+  X(kGenerated, "generated", std::string)                                \
+  X(kHooks, "hooks", std::vector<RequestEntry>)                          \
+  X(kRequestChain, "request_chain", std::optional<RequestChain>)         \
+  X(kSqlCapture, "sql_capture", SqlCaptureState)                         \
+  X(kWindowChain, "window_chain", WindowChain)                           \
+  X(kExplain, "explain", std::optional<ExplainBundle>)
+
 enum class ResponseDataVariant : std::uint8_t {
-  kPong,
-  kStatus,
-  kSites,
-  kMessage,
-  kDoctor,
-  kMail,
-  kMailMessage,
-  kSettings,
-  kServices,
-  kLogSources,
-  kLogEntries,
-  kNodes,
-  kPhpVersions,
-  kTunnels,
-  kTunnelRequests,
-  kXdebug,
-  kDevSites,
-  kSnapshots,
-  kDbBranches,
-  kTryDatabase,
-  kRequests,
-  kRequestDetail,
-  kReplayed,
-  kRoutes,
-  kSiteFit,
-  kReplayedSameData,
-  kGenerated,
-  kHooks,
-  kRequestChain,
-  kSqlCapture,
-  kWindowChain,
-  kExplain,
+#define PELTO_VARIANT_ENUMERATOR(id, key, ...) id,
+  PELTO_RESPONSE_VARIANTS(PELTO_VARIANT_ENUMERATOR)
+#undef PELTO_VARIANT_ENUMERATOR
 };
 
-inline constexpr std::array<std::string_view, 32> kResponseDataKeys = {
-    "pong",
-    "status",
-    "sites",
-    "message",
-    "doctor",
-    "mail",
-    "mail_message",
-    "settings",
-    "services",
-    "log_sources",
-    "log_entries",
-    "nodes",
-    "php_versions",
-    "tunnels",
-    "tunnel_requests",
-    "xdebug",
-    "dev_sites",
-    "snapshots",
-    "db_branches",
-    "try_database",
-    "requests",
-    "request_detail",
-    "replayed",
-    "routes",
-    "site_fit",
-    "replayed_same_data",
-    "generated",
-    "hooks",
-    "request_chain",
-    "sql_capture",
-    "window_chain",
-    "explain",
-};
+#define PELTO_VARIANT_KEY(id, key, ...) std::string_view(key),
+inline constexpr auto kResponseDataKeys =
+    std::to_array({PELTO_RESPONSE_VARIANTS(PELTO_VARIANT_KEY)});
+#undef PELTO_VARIANT_KEY
 
-using ResponseDataContent = std::variant<
-    Pong, DaemonStatus, std::vector<SiteStatus>, std::string, std::vector<DiagnosticEntry>,
-    std::vector<EmailSummary>, std::optional<CapturedEmail>, SettingsView,
-    std::vector<ServiceStatus>, std::vector<LogSource>, std::vector<LogEntry>,
-    std::vector<NodeVersion>, std::vector<NodeVersion>, std::vector<TunnelStatus>,
-    std::vector<TunnelRequestEntry>, XdebugStatus, std::vector<std::string>, std::vector<Snapshot>,
-    std::vector<FollowedDatabase>, TryDatabase, std::vector<RequestEntry>,
-    std::optional<RequestDetail>, Replayed, std::vector<RouteSummary>, std::vector<SiteFit>,
-    ReplayedSameData, std::string, std::vector<RequestEntry>, std::optional<RequestChain>,
-    SqlCaptureState, WindowChain, std::optional<ExplainBundle>>;
+namespace detail {
+template <class Placeholder, class... Contents>
+struct ContentVariant {
+  using type = std::variant<Contents...>;
+};
+}  // namespace detail
+
+#define PELTO_VARIANT_CONTENT(id, key, ...) , __VA_ARGS__
+using ResponseDataContent =
+    detail::ContentVariant<void PELTO_RESPONSE_VARIANTS(PELTO_VARIANT_CONTENT)>::type;
+#undef PELTO_VARIANT_CONTENT
 
 static_assert(std::variant_size_v<ResponseDataContent> == kResponseDataKeys.size());
 

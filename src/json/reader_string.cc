@@ -3,18 +3,12 @@
 
 #include <cstdint>
 
+#include "json/hex.h"
 #include "json/plain_run.h"
 #include "json/reader.h"
 
 namespace pelto::json {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void append_utf8(std::string& out, std::uint32_t c) {
   if (c < 0x80) {

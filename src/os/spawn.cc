@@ -32,37 +32,28 @@ struct FdSet {
   }
 };
 
-class FileActions {
+// Owns one piece of posix_spawn state (file actions or attributes): set up
+// by `Init` on construction, released by `Destroy` when it goes out of scope.
+template <class State, auto Init, auto Destroy>
+class SpawnState {
  public:
-  FileActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-  ~FileActions() {
-    if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+  SpawnState() { ok_ = Init(&state_) == 0; }
+  ~SpawnState() {
+    if (ok_) Destroy(&state_);
   }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
+  SpawnState(const SpawnState&) = delete;
+  SpawnState& operator=(const SpawnState&) = delete;
   bool ok() const { return ok_; }
-  posix_spawn_file_actions_t* get() { return &actions_; }
+  State* get() { return &state_; }
 
  private:
-  posix_spawn_file_actions_t actions_{};
+  State state_{};
   bool ok_ = false;
 };
 
-class Attributes {
- public:
-  Attributes() { ok_ = ::posix_spawnattr_init(&attr_) == 0; }
-  ~Attributes() {
-    if (ok_) ::posix_spawnattr_destroy(&attr_);
-  }
-  Attributes(const Attributes&) = delete;
-  Attributes& operator=(const Attributes&) = delete;
-  bool ok() const { return ok_; }
-  posix_spawnattr_t* get() { return &attr_; }
-
- private:
-  posix_spawnattr_t attr_{};
-  bool ok_ = false;
-};
+using FileActions = SpawnState<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                               ::posix_spawn_file_actions_destroy>;
+using Attributes = SpawnState<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 // Connects child descriptor `target` as `mode` asks. For a pipe, the child's
 // end goes to pipe_fds[child_slot] and the parent's to pipe_fds[parent_slot].

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ipc/record_fields.h"
 #include "zuvdb/connection.h"
 
 namespace pelto::zuvdb {
@@ -46,10 +47,35 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const Connection
 std::expected<std::string, std::string> table_definition(const Connection& connection,
                                                          std::string_view table);
 
-// Compact JSON, members in declaration order.
-std::string to_json(const std::vector<std::string>& names);
-std::string to_json(const std::vector<ForeignKey>& keys);
-std::string to_json(const std::vector<ColumnInfo>& columns);
-std::string to_json(const std::vector<IndexInfo>& indexes);
-
 }  // namespace pelto::zuvdb
+
+namespace pelto::ipc {
+
+// Written to the page by ipc::page_json: members named and ordered as below.
+template <>
+struct RecordDef<zuvdb::ForeignKey> {
+  using S = zuvdb::ForeignKey;
+  static constexpr std::string_view kName = "ForeignKey";
+  static constexpr auto kFields =
+      std::make_tuple(required("table", &S::table), required("column", &S::column),
+                      required("ref_table", &S::ref_table), required("ref_column", &S::ref_column));
+};
+
+template <>
+struct RecordDef<zuvdb::ColumnInfo> {
+  using S = zuvdb::ColumnInfo;
+  static constexpr std::string_view kName = "ColumnInfo";
+  static constexpr auto kFields =
+      std::make_tuple(required("name", &S::name), required("data_type", &S::data_type),
+                      required("nullable", &S::nullable), required("key", &S::key));
+};
+
+template <>
+struct RecordDef<zuvdb::IndexInfo> {
+  using S = zuvdb::IndexInfo;
+  static constexpr std::string_view kName = "IndexInfo";
+  static constexpr auto kFields = std::make_tuple(
+      required("name", &S::name), required("unique", &S::unique), required("columns", &S::columns));
+};
+
+}  // namespace pelto::ipc

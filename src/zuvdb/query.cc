@@ -2,41 +2,10 @@
 
 #include <array>
 
-#include "json/writer.h"
 #include "zuvdb/engines.h"
 #include "zuvdb/text.h"
 
 namespace pelto::zuvdb {
-
-std::string to_json(const QueryResult& r) {
-  std::string out;
-  json::Writer w(out);
-  w.begin_object().key("columns").begin_array();
-  for (const auto& c : r.columns) w.string(c);
-  w.end_array().key("rows").begin_array();
-  for (const auto& row : r.rows) {
-    w.begin_array();
-    for (const auto& v : row) {
-      if (v) {
-        w.string(*v);
-      } else {
-        w.null();
-      }
-    }
-    w.end_array();
-  }
-  w.end_array().key("rows_affected");
-  if (r.rows_affected) {
-    w.u64(*r.rows_affected);
-  } else {
-    w.null();
-  }
-  w.key("elapsed_ms").u64(r.elapsed_ms);
-  w.key("is_select").boolean(r.is_select);
-  w.key("truncated").boolean(r.truncated);
-  w.end_object();
-  return out;
-}
 
 bool is_read_only(std::string_view sql) {
   // The prefixes are ASCII, and no non-ASCII character lower-cases to a text

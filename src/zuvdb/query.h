@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ipc/record_fields.h"
 #include "zuvdb/connection.h"
 
 namespace pelto::zuvdb {
@@ -27,9 +28,6 @@ struct QueryResult {
   bool operator==(const QueryResult&) const = default;
 };
 
-// {"columns":[…],"rows":[[…]],"rows_affected":…,"elapsed_ms":…,"is_select":…,"truncated":…}
-std::string to_json(const QueryResult& result);
-
 // True when the text, after leading white space, starts (in any letter case)
 // with select, show, pragma, explain, describe, "desc " or with.
 bool is_read_only(std::string_view sql);
@@ -42,3 +40,19 @@ std::expected<QueryResult, std::string> run_query(const Connection& connection,
 std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start);
 
 }  // namespace pelto::zuvdb
+
+namespace pelto::ipc {
+
+// Written to the page by ipc::page_json:
+// {"columns":[…],"rows":[[…]],"rows_affected":…,"elapsed_ms":…,"is_select":…,"truncated":…}
+template <>
+struct RecordDef<zuvdb::QueryResult> {
+  using S = zuvdb::QueryResult;
+  static constexpr std::string_view kName = "QueryResult";
+  static constexpr auto kFields = std::make_tuple(
+      required("columns", &S::columns), required("rows", &S::rows),
+      optional("rows_affected", &S::rows_affected), required("elapsed_ms", &S::elapsed_ms),
+      required("is_select", &S::is_select), required("truncated", &S::truncated));
+};
+
+}  // namespace pelto::ipc

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ipc/page_form.h"
 #include "support/scoped_env.h"
 #include "zuvdb/catalog.h"
 #include "zuvdb/postgres_support.h"
@@ -183,7 +184,7 @@ TEST_F(PostgresConnect, SessionIsTheSameWhateverTheEnvironment) {
     if (!r) return std::vector<std::string>{r.error()};
     std::vector<std::string> out;
     for (const auto& v : r->rows.at(0)) out.push_back(v.value_or("NULL"));
-    out.push_back(to_json(*list_tables(*connection)));
+    out.push_back(ipc::page_json(*list_tables(*connection)));
     return out;
   };
   const std::vector<std::string> hosts = {"127.0.0.1", server_.socket_dir};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ipc/page_form.h"
 #include "zuvdb/catalog.h"
 #include "zuvdb/connection.h"
 #include "zuvdb/printers.h"
@@ -96,12 +97,12 @@ TEST_F(SqliteCatalog, DefinitionIsTheStoredText) {
 }
 
 TEST_F(SqliteCatalog, JsonForms) {
-  EXPECT_EQ(to_json(std::vector<std::string>{"a", "b\"c"}), R"(["a","b\"c"])");
-  EXPECT_EQ(to_json(std::vector<ForeignKey>{{"t", "c", "r", ""}}),
+  EXPECT_EQ(ipc::page_json(std::vector<std::string>{"a", "b\"c"}), R"(["a","b\"c"])");
+  EXPECT_EQ(ipc::page_json(std::vector<ForeignKey>{{"t", "c", "r", ""}}),
             R"([{"table":"t","column":"c","ref_table":"r","ref_column":""}])");
-  EXPECT_EQ(to_json(std::vector<ColumnInfo>{{"id", "int", false, "PRI"}}),
+  EXPECT_EQ(ipc::page_json(std::vector<ColumnInfo>{{"id", "int", false, "PRI"}}),
             R"([{"name":"id","data_type":"int","nullable":false,"key":"PRI"}])");
-  EXPECT_EQ(to_json(std::vector<IndexInfo>{{"PRIMARY", true, {"a", "b"}}, {"i", false, {}}}),
+  EXPECT_EQ(ipc::page_json(std::vector<IndexInfo>{{"PRIMARY", true, {"a", "b"}}, {"i", false, {}}}),
             R"([{"name":"PRIMARY","unique":true,"columns":["a","b"]},)"
             R"({"name":"i","unique":false,"columns":[]}])");
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ipc/page_form.h"
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
 #include "zuvdb/test_support.h"
@@ -274,12 +275,12 @@ TEST(QueryResultJson, MembersInOrder) {
   r.elapsed_ms = 7;
   r.is_select = true;
   r.truncated = true;
-  EXPECT_EQ(to_json(r),
+  EXPECT_EQ(ipc::page_json(r),
             R"({"columns":["id","na\"me"],"rows":[["1",null],["2","x\ny"]],"rows_affected":null,)"
             R"("elapsed_ms":7,"is_select":true,"truncated":true})");
   QueryResult w;
   w.rows_affected = 18446744073709551615u;
-  EXPECT_EQ(to_json(w),
+  EXPECT_EQ(ipc::page_json(w),
             R"({"columns":[],"rows":[],"rows_affected":18446744073709551615,"elapsed_ms":0,)"
             R"("is_select":false,"truncated":false})");
 }

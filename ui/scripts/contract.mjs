@@ -189,17 +189,13 @@ function readEnums(text) {
   return enums;
 }
 
+/** The reply variants' table (PELTO_RESPONSE_VARIANTS): enumerator → C++ content type. */
 function readVariants(text) {
-  const names = /enum class ResponseDataVariant : std::uint8_t \{([^}]*)\}/.exec(text);
-  const content = /using ResponseDataContent = std::variant<([\s\S]*?)>;\n/.exec(text);
-  if (!names || !content) fail("response.h: the reply variants were not found");
-  const ids = names[1]
-    .split(",")
-    .map((s) => s.trim())
-    .filter(Boolean);
-  const types = splitTopLevel(content[1]);
-  if (ids.length !== types.length) fail("response.h: variants and contents differ in number");
-  return Object.fromEntries(ids.map((id, i) => [id, types[i]]));
+  const table = /#define PELTO_RESPONSE_VARIANTS\(X\)((?:[^\n]*\\\n)*[^\n]*)/.exec(text);
+  if (!table) fail("response.h: the reply variants were not found");
+  const rows = [...table[1].matchAll(/X\((\w+), "\w+", ([^\n\\]*?)\)\s*(?:\\|$)/gm)];
+  if (rows.length === 0) fail("response.h: the reply variants' table has no rows");
+  return Object.fromEntries(rows.map(([, id, type]) => [id, type.trim()]));
 }
 
 // ---- TypeScript -----------------------------------------------------------

@@ -83,7 +83,7 @@ TEST(Utf8Repair, ReplacesEachMaximalIllFormedSubsequence) {
        "b",
        "a\xEF\xBF\xBD"
        "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},                       // truncated three-byte character
+      {"\xE2\x82", "\xEF\xBF\xBD"},                              // truncated three-byte character
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: three subparts
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
@@ -97,7 +97,8 @@ TEST(Utf8Trim, BothEndsAndIllFormedTails) {
   using pelto::json::trim_end_whitespace;
   using pelto::json::trim_whitespace;
   EXPECT_EQ(trim_whitespace(" \t\r\n x y \xC2\xA0\xE2\x80\xA8\xE3\x80\x80"), "x y");
-  EXPECT_EQ(trim_whitespace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // zero-width space is no white space
+  EXPECT_EQ(trim_whitespace("\xE2\x80\x8Bx"),
+            "\xE2\x80\x8Bx");  // zero-width space is no white space
   EXPECT_EQ(trim_whitespace(" \xC2\x85 "), "");
   // Stray continuation bytes that would decode to a space are not trimmed.
   EXPECT_EQ(trim_end_whitespace("a\x80\x80\xA0"), "a\x80\x80\xA0");

@@ -12,6 +12,8 @@
 #include "zuvdb/config.h"
 #include "zuvdb/postgres_handle.h"
 
+struct sqlite3;
+
 namespace pelto::zuvdb {
 
 class MysqlSession;  // one client connection (mysql.cc)
@@ -30,9 +32,18 @@ class MysqlHandle {
   std::unique_ptr<MysqlSession> session_;
 };
 
-// SQLite keeps nothing open between operations: each one opens the file.
-struct SqliteHandle {
-  std::string file;
+// One open SQLite database file, closed when the handle is dropped.
+class SqliteHandle {
+ public:
+  explicit SqliteHandle(sqlite3* db) : db_(db) {}
+
+  sqlite3* db() const { return db_.get(); }
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* db) const;
+  };
+  std::unique_ptr<sqlite3, Closer> db_;
 };
 
 // One alternative per engine, in the order of Engine.

@@ -176,26 +176,28 @@ std::expected<SqliteHandle, std::string> sqlite_connect(const std::string& file)
   }
   auto db = open_sqlite_file(file);
   if (!db) return std::unexpected(db.error());
-  return SqliteHandle{file};
+  return SqliteHandle(db->release());
+}
+
+void SqliteHandle::Closer::operator()(sqlite3* db) const {
+  sqlite3_close(db);
 }
 
 std::expected<QueryResult, std::string> run_statement(const SqliteHandle& handle,
                                                       std::string_view sql, std::uint64_t max_rows,
                                                       bool read_only,
                                                       std::chrono::steady_clock::time_point start) {
-  auto db = open_sqlite_file(handle.file);
-  if (!db) return std::unexpected(db.error());
-  auto stmt = prepare(db->get(), sql);
+  auto stmt = prepare(handle.db(), sql);
   if (!stmt) return std::unexpected(stmt.error());
   if (*stmt) {
     const int needed = sqlite3_bind_parameter_count(stmt->get());
     if (needed != 0) return std::unexpected(errors::wrong_parameter_count(0, needed));
   }
   if (read_only) {
-    if (!*stmt) return std::unexpected(message_of(db->get()));
-    return read_rows(db->get(), stmt->get(), max_rows, start);
+    if (!*stmt) return std::unexpected(message_of(handle.db()));
+    return read_rows(handle.db(), stmt->get(), max_rows, start);
   }
-  return execute(db->get(), std::move(*stmt), start);
+  return execute(handle.db(), std::move(*stmt), start);
 }
 
 SqlDialect dialect_of(const SqliteHandle&) {
@@ -205,9 +207,7 @@ SqlDialect dialect_of(const SqliteHandle&) {
 std::expected<std::uint64_t, std::string> write_by_key(const SqliteHandle& handle,
                                                        std::string_view count_sql,
                                                        std::string_view write_sql) {
-  auto db = open_sqlite_file(handle.file);
-  if (!db) return std::unexpected(db.error());
-  sqlite3* d = db->get();
+  sqlite3* d = handle.db();
   // The write lock from the start: the count stays true until the commit.
   if (sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return std::unexpected(message_of(d));
@@ -246,22 +246,18 @@ std::expected<std::uint64_t, std::string> write_by_key(const SqliteHandle& handl
 }
 
 std::expected<std::vector<std::string>, std::string> list_tables(const SqliteHandle& handle) {
-  auto db = open_sqlite_file(handle.file);
-  if (!db) return std::unexpected(db.error());
-  return names_of(db->get(),
+  return names_of(handle.db(),
                   "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
                   "'sqlite_%' ORDER BY name");
 }
 
 std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const SqliteHandle& handle) {
-  auto db = open_sqlite_file(handle.file);
-  if (!db) return std::unexpected(db.error());
   auto tables = names_of(
-      db->get(), "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+      handle.db(), "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
   if (!tables) return std::unexpected(tables.error());
   std::vector<ForeignKey> keys;
   for (const auto& table : *tables) {
-    auto stmt = prepare(db->get(), "PRAGMA foreign_key_list(" + double_quoted(table) + ")");
+    auto stmt = prepare(handle.db(), "PRAGMA foreign_key_list(" + double_quoted(table) + ")");
     if (!stmt || !*stmt) continue;
     while (sqlite3_step(stmt->get()) == SQLITE_ROW) {
       auto ref_table = text_at(stmt->get(), 2);
@@ -276,9 +272,7 @@ std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const Sqli
 
 std::expected<std::vector<ColumnInfo>, std::string> list_columns(const SqliteHandle& handle,
                                                                  std::string_view table) {
-  auto db = open_sqlite_file(handle.file);
-  if (!db) return std::unexpected(db.error());
-  auto stmt = prepare(db->get(), "PRAGMA table_info(" + double_quoted(table) + ")");
+  auto stmt = prepare(handle.db(), "PRAGMA table_info(" + double_quoted(table) + ")");
   if (!stmt) return std::unexpected(stmt.error());
   std::vector<ColumnInfo> columns;
   if (!*stmt) return columns;
@@ -298,11 +292,9 @@ std::expected<std::vector<ColumnInfo>, std::string> list_columns(const SqliteHan
 
 std::expected<std::vector<IndexInfo>, std::string> list_indexes(const SqliteHandle& handle,
                                                                 std::string_view table) {
-  auto db = open_sqlite_file(handle.file);
-  if (!db) return std::unexpected(db.error());
   std::vector<IndexInfo> indexes;
   {
-    auto list = prepare(db->get(), "PRAGMA index_list(" + double_quoted(table) + ")");
+    auto list = prepare(handle.db(), "PRAGMA index_list(" + double_quoted(table) + ")");
     if (!list) return std::unexpected(list.error());
     if (!*list) return indexes;
     if (const int n = sqlite3_bind_parameter_count(list->get()); n != 0) {
@@ -316,7 +308,7 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const SqliteHand
     }
   }
   for (auto& index : indexes) {
-    auto info = prepare(db->get(), "PRAGMA index_info(" + double_quoted(index.name) + ")");
+    auto info = prepare(handle.db(), "PRAGMA index_info(" + double_quoted(index.name) + ")");
     if (!info) return std::unexpected(info.error());
     if (!*info) continue;
     while (sqlite3_step(info->get()) == SQLITE_ROW) {
@@ -328,17 +320,15 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const SqliteHand
 
 std::expected<std::string, std::string> table_definition(const SqliteHandle& handle,
                                                          std::string_view table) {
-  auto db = open_sqlite_file(handle.file);
-  if (!db) return std::unexpected(db.error());
-  auto stmt = prepare(db->get(), "SELECT sql FROM sqlite_master WHERE type='table' AND name = ?1");
+  auto stmt = prepare(handle.db(), "SELECT sql FROM sqlite_master WHERE type='table' AND name = ?1");
   if (!stmt) return std::unexpected(stmt.error());
   if (sqlite3_bind_text64(stmt->get(), 1, table.data(), table.size(), SQLITE_TRANSIENT,
                           SQLITE_UTF8) != SQLITE_OK) {
-    return std::unexpected(message_of(db->get()));
+    return std::unexpected(message_of(handle.db()));
   }
   const int rc = sqlite3_step(stmt->get());
   if (rc == SQLITE_DONE) return std::unexpected(std::string(errors::kQueryReturnedNoRows));
-  if (rc != SQLITE_ROW) return std::unexpected(message_of(db->get()));
+  if (rc != SQLITE_ROW) return std::unexpected(message_of(handle.db()));
   switch (sqlite3_column_type(stmt->get(), 0)) {
     case SQLITE_TEXT:
       return rendered(stmt->get(), 0).value_or("");

@@ -1,7 +1,7 @@
 #pragma once
 
-// The SQLite engine: every operation opens the database file, works and
-// closes it again.
+// The SQLite engine: `connect` opens the database file; the operations work
+// on that open file, which is closed with the connection.
 
 #include <sqlite3.h>
 
@@ -30,7 +30,8 @@ using SqliteDb = std::unique_ptr<sqlite3, SqliteCloser>;
 // and a 5000 ms busy time-out.
 std::expected<SqliteDb, std::string> open_sqlite_file(const std::string& path);
 
-// The SQLite branch of `connect`: the file must exist; it is opened once.
+// The SQLite branch of `connect`: the file must exist; it is opened once, for
+// every operation of the connection.
 std::expected<SqliteHandle, std::string> sqlite_connect(const std::string& file);
 
 // The engine's operations (engines.h); each opens the file itself.

@@ -306,7 +306,7 @@ TEST(ClickHouseTransport, FailuresBeforeAnyReply) {
     EXPECT_EQ(r.error().find("secret"), std::string::npos);
   }
   // Only ClickHouse handles are taken.
-  const EngineHandle sqlite = SqliteHandle{"x.db"};
+  const EngineHandle sqlite = SqliteHandle(nullptr);
   EXPECT_EQ(clickhouse_query(sqlite, "SELECT 1", 1).error(), "not a ClickHouse connection");
 }
 

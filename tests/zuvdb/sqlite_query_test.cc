@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ipc/page_form.h"
+#include "zuvdb/catalog.h"
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
 #include "zuvdb/test_support.h"
@@ -150,6 +151,22 @@ TEST(SqliteConnect, EmptyFileIsAnEmptyDatabaseAndJunkFailsAtFirstStatement) {
   auto result = run_query(*junk, "SELECT name FROM sqlite_master", 500);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "file is not a database");
+}
+
+// A connection opens its file once: every operation of the connection works
+// on that file, even when the name is taken by another file meanwhile.
+TEST_F(SqliteQuery, OperationsUseTheFileOpenedAtConnect) {
+  auto connection = connect(sqlite_config(file_));
+  ASSERT_TRUE(connection) << connection.error();
+  std::filesystem::rename(file_, dir_.file("moved.sqlite"));
+  sqlite_exec(file_, "CREATE TABLE other(x);");
+
+  auto tables = list_tables(*connection);
+  ASSERT_TRUE(tables) << tables.error();
+  EXPECT_EQ(*tables, std::vector<std::string>{"t"});
+  auto rows = run_query(*connection, "SELECT name FROM t ORDER BY id", 500);
+  ASSERT_TRUE(rows) << rows.error();
+  EXPECT_EQ(rows->rows.size(), 2u);
 }
 
 TEST_F(SqliteQuery, ValuesRenderAsText) {

@@ -1,14 +1,27 @@
 // A long list drawn a screenful first and the rest in chunks, one chunk per
 // animation frame, so that no frame holds the whole list's first render.
 // Construct it while a component is set up (it starts an effect).
+//
+// Once drawn, the list stays whole: a list that is replaced by one of about
+// the same length (a poll's reply) or grows is drawn at once, the growth
+// beyond what is drawn a chunk in the next frame. Only a change of `restart`'s
+// value (a new result, not an edit of the one shown) starts again from the
+// first screen.
 
 /** Rows added per frame after the first screen. */
 export const CHUNK = 50;
 
 export class ChunkedRows<T> {
   readonly #all: () => T[];
+  readonly #first: number;
+  // Compared by value: a new `all` that keeps this does not restart.
+  readonly #restart: unknown = $derived.by(() => this.#restartOf());
+  readonly #restartOf: () => unknown;
   /** How many of the rows are drawn; grows a chunk a frame up to all. */
-  #limit = $state(0);
+  #limit = $derived.by(() => {
+    void this.#restart;
+    return this.#first;
+  });
   #rows = $derived.by(() => {
     const list = this.#all();
     return list.length <= this.#limit ? list : list.slice(0, this.#limit);
@@ -16,12 +29,14 @@ export class ChunkedRows<T> {
 
   /**
    * `all` gives the rows; `rowHeight` a row's usual height in px, from which
-   * the first screen's count follows (Infinity: every row at once).
+   * the first screen's count follows (Infinity: every row at once);
+   * `restart`, when its value changes, draws from the first screen again.
    */
-  constructor(all: () => T[], rowHeight: () => number) {
+  constructor(all: () => T[], rowHeight: () => number, restart: () => unknown = () => null) {
     this.#all = all;
+    this.#restartOf = restart;
     const height = rowHeight();
-    this.#limit = Number.isFinite(height)
+    this.#first = Number.isFinite(height)
       ? Math.max(10, Math.ceil(window.innerHeight / height) + 2)
       : Infinity;
     $effect(() => {

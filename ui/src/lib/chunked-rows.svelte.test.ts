@@ -5,8 +5,9 @@ import { CHUNK, ChunkedRows } from "./chunked-rows.svelte";
 const ROW = 48;
 const FIRST = Math.ceil(window.innerHeight / ROW) + 2;
 const ids = (from: number, count: number) => Array.from({ length: count }, (_, i) => from + i);
+/** A frame and the task after it, where the next chunk is drawn. */
 const frame = async () => {
-  await new Promise((done) => requestAnimationFrame(done));
+  await new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
   flushSync();
 };
 

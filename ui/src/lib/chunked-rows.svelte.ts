@@ -1,5 +1,6 @@
-// A long list drawn a screenful first and the rest in chunks, one chunk per
-// animation frame, so that no frame holds the whole list's first render.
+// A long list drawn a screenful first and the rest in chunks, one chunk
+// after each animation frame, so that no frame holds the whole list's first
+// render.
 // Construct it while a component is set up (it starts an effect).
 //
 // Once drawn, the list stays whole: a list that is replaced by one of about
@@ -8,7 +9,7 @@
 // value (a new result, not an edit of the one shown) starts again from the
 // first screen.
 
-/** Rows added per frame after the first screen. */
+/** Rows added after each frame once the first screen is drawn. */
 export const CHUNK = 50;
 
 export class ChunkedRows<T> {
@@ -41,10 +42,19 @@ export class ChunkedRows<T> {
       : Infinity;
     $effect(() => {
       if (this.#all().length <= this.#limit) return;
+      // The next chunk is drawn once the coming frame has shown what is
+      // drawn now: a chunk drawn in that frame's own callbacks would hold
+      // up the first rows on screen.
+      let timer: ReturnType<typeof setTimeout> | undefined;
       const frame = requestAnimationFrame(() => {
-        this.#limit += CHUNK;
+        timer = setTimeout(() => {
+          this.#limit += CHUNK;
+        });
       });
-      return () => cancelAnimationFrame(frame);
+      return () => {
+        cancelAnimationFrame(frame);
+        clearTimeout(timer);
+      };
     });
   }
 

@@ -22,7 +22,7 @@ function setup(rows: number[], key = "a") {
     chunked = new ChunkedRows(
       () => state.rows,
       () => ROW,
-      () => state.key,
+      { restart: () => state.key },
     );
   });
   flushSync();

@@ -9,8 +9,15 @@
 // value (a new result, not an edit of the one shown) starts again from the
 // first screen.
 
-/** Rows added after each frame once the first screen is drawn. */
+/** Rows added after each frame once the first screen is drawn, by default. */
 export const CHUNK = 50;
+
+interface Options {
+  /** When its value changes, the rows are drawn from the first screen again. */
+  restart?: () => unknown;
+  /** Rows added a step: more where a row costs little to draw. */
+  chunk?: number;
+}
 
 export class ChunkedRows<T> {
   readonly #all: () => T[];
@@ -30,10 +37,13 @@ export class ChunkedRows<T> {
 
   /**
    * `all` gives the rows; `rowHeight` a row's usual height in px, from which
-   * the first screen's count follows (Infinity: every row at once);
-   * `restart`, when its value changes, draws from the first screen again.
+   * the first screen's count follows (Infinity: every row at once).
    */
-  constructor(all: () => T[], rowHeight: () => number, restart: () => unknown = () => null) {
+  constructor(
+    all: () => T[],
+    rowHeight: () => number,
+    { restart = () => null, chunk = CHUNK }: Options = {},
+  ) {
     this.#all = all;
     this.#restartOf = restart;
     const height = rowHeight();
@@ -48,7 +58,7 @@ export class ChunkedRows<T> {
       let timer: ReturnType<typeof setTimeout> | undefined;
       const frame = requestAnimationFrame(() => {
         timer = setTimeout(() => {
-          this.#limit += CHUNK;
+          this.#limit += chunk;
         });
       });
       return () => {

@@ -3,11 +3,10 @@
 // render.
 // Construct it while a component is set up (it starts an effect).
 //
-// Once drawn, the list stays whole: a list that is replaced by one of about
-// the same length (a poll's reply) or grows is drawn at once, the growth
-// beyond what is drawn a chunk in the next frame. Only a change of `restart`'s
-// value (a new result, not an edit of the one shown) starts again from the
-// first screen.
+// What is drawn is not taken back: a list replaced by another (a poll's
+// reply) is drawn at once up to the count drawn so far, and rows past it a
+// chunk at a time. Only a change of `restart`'s value (a new result, not an
+// edit of the one shown) starts again from the first screen.
 
 /** Rows added after each frame once the first screen is drawn, by default. */
 export const CHUNK = 50;

@@ -264,4 +264,6 @@ test("a long log is a table drawn in chunks; polls keep the focused row and its 
   await expect(rows(page).nth(101).locator("+ tr")).toHaveClass(/panel-row/);
   await expect(panel).toHaveAttribute("role", "row");
   await expect(panel.locator("> td")).toHaveAttribute("role", "cell");
+  // a table inside the panel keeps its own layout
+  await expect(panel.locator("table.headers tr").first()).toHaveCSS("display", "table-row");
 });

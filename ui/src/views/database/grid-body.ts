@@ -11,8 +11,12 @@ import type { Cell } from "../../lib/types";
 
 /** Rows per chunk. */
 export const CHUNK = 50;
-/** Rows handed over a step after the first screen. */
-export const DRAW_STEP = 250;
+/**
+ * Rows handed over a step after the first screen: all the rest of a result,
+ * which holds at most 500 rows (the native side's cap) and costs little to
+ * draw.
+ */
+export const DRAW_STEP = 500;
 /** A row's height in px: 18px line, 5px padding above and below, 1px border. */
 export const ROW_HEIGHT = 29;
 // Cells hold at most 320px of text plus 10px of padding on either side.

@@ -8,8 +8,13 @@
 // `--webkit` loads the page in WebKitGTK instead, drawn as the application
 // draws it (bench/ui/webkit_page.c, built here with cc; needs an X server:
 // bench/ui/run starts one).
+// `--view requests|webhooks|mail|database` times another view's long list
+// instead of the Sites table: the page opens that view itself (and, in the
+// Database view, a table of 500 rows × 20 columns), and the times run from
+// the list's request; the baseline is the same view with 5 rows.
 //
 //   node bench/ui/run.mjs [--runs N] [--dist DIR] [--compare DIR] [--webkit]
+//                         [--view NAME]
 import { execFileSync, execFile } from "node:child_process";
 import { mkdtempSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -19,6 +24,32 @@ import { dist, launchChromium, option, root, serve } from "./common.mjs";
 const compare = option("--compare");
 const other = compare ? resolve(compare) : null;
 const RUNS = Number(option("--runs", 9));
+
+// The views measured: the sidebar entry that opens each, its long list's
+// length (the Requests and Webhooks views ask for at most 200 entries), the
+// command that brings the list and what the view draws for each row.
+const VIEWS = {
+  sites: { nav: null, rows: 500, list: "list_sites", row: "table.sites tbody tr" },
+  requests: {
+    nav: "Requests",
+    rows: 200,
+    list: "request_log",
+    row: "table.requests tbody tr.entry",
+  },
+  webhooks: { nav: "Webhooks", rows: 200, list: "hook_list", row: "table.hooks tbody tr.entry" },
+  mail: { nav: "Mail", rows: 500, list: "mail_list", row: ".list li" },
+  database: {
+    nav: "Database",
+    rows: 500,
+    list: "db_query",
+    row: '.grid [role="row"][data-row]',
+    table: "wide",
+  },
+};
+const viewName = option("--view", "sites");
+const view = { name: viewName, ...VIEWS[viewName] };
+if (!VIEWS[viewName]) throw new Error(`--view: one of ${Object.keys(VIEWS).join(", ")}`);
+const BIG = view.rows;
 
 // Bundle sizes.
 const assets = readdirSync(join(dist, "assets"));
@@ -31,9 +62,11 @@ const bundle = ["js", "css"].map((ext) => {
   return { name, raw: statSync(path).size, brotli };
 });
 
-// The native side, answering at once from a fixed site list.
-function fakeNative(count) {
-  const sites = Array.from({ length: count }, (_, i) => ({
+// The native side, answering at once from fixed lists: `count` rows of the
+// measured view, 3 sites when that is not the Sites view.
+function fakeNative({ count, view }) {
+  const siteCount = view.name === "sites" ? count : 3;
+  const sites = Array.from({ length: siteCount }, (_, i) => ({
     name: `site${i}`,
     hostname: `site${i}.test`,
     path: `/home/dev/Code/site${i}`,
@@ -45,6 +78,39 @@ function fakeNative(count) {
     docker_id: i % 7 === 0 ? `c${i}` : undefined,
     docker_running: i % 14 === 0,
   }));
+  const methods = ["GET", "POST", "PUT", "DELETE", "PATCH"];
+  const entries = Array.from({ length: count }, (_, i) => {
+    const id = count - i;
+    return {
+      id,
+      time: "",
+      epoch_ms: 1_765_000_000_000 + id * 137,
+      site: `site${id % 3}`,
+      method: methods[id % methods.length],
+      path: `/api/v1/orders/${id}?include=items,customer&page=${id % 9}`,
+      status: [200, 201, 302, 404, 500, 0][id % 6],
+      duration_ms: (id * 37) % 900,
+      https: id % 2 === 0,
+    };
+  });
+  const mails = entries.map((e) => ({
+    id: e.id,
+    from: `Shop <orders-${e.id}@shop.test>`,
+    to: [`customer${e.id}@example.test`, "ops@shop.test"],
+    subject: `Your order #${e.id} has shipped`,
+    received_at: "Thu, 17 Dec 2026 10:15:02 +0000",
+    received_ms: e.epoch_ms,
+    size: 1000 + e.id * 13,
+  }));
+  const columns = Array.from({ length: 20 }, (_, c) => (c === 0 ? "id" : `column_${c}`));
+  const cell = (r, c) => {
+    if (c === 0) return String(r + 1);
+    if ((r + c) % 11 === 0) return null;
+    if (c % 5 === 0)
+      return `a longer text value in row ${r} that runs past the cell's width `.repeat(3);
+    if (c % 3 === 0) return `${(r * c) / 7}`;
+    return `value ${r}.${c}`;
+  };
   const replies = {
     daemon_running: true,
     get_status: {
@@ -52,7 +118,7 @@ function fakeNative(count) {
       tld: "test",
       http_port: 80,
       https_port: 443,
-      site_count: count,
+      site_count: siteCount,
       services: [],
     },
     list_sites: sites,
@@ -65,34 +131,90 @@ function fakeNative(count) {
     tunnel_list: [],
     dev_list: [],
     "plugin:app|version": "1.0.0",
+    sql_capture_status: { enabled: false, note: "SQL capture is off" },
+    request_log: entries,
+    hook_list: entries,
+    mail_list: mails,
+    db_connections: [
+      {
+        key: "shop",
+        label: "shop",
+        engine: "mysql",
+        database: "shop",
+        environment: "Local",
+        is_prod: false,
+      },
+    ],
+    db_tables: ["wide"],
+    db_columns: columns.map((name, c) => ({
+      name,
+      data_type: "text",
+      nullable: c > 0,
+      key: c === 0 ? "PRI" : "",
+    })),
+    db_query: {
+      columns,
+      rows: Array.from({ length: count }, (_, r) => columns.map((_, c) => cell(r, c))),
+      rows_affected: null,
+      elapsed_ms: 4,
+      is_select: true,
+      truncated: count >= 500,
+    },
   };
   window.webkit = {
     messageHandlers: {
       pelto: {
         postMessage: async (text) => {
-          const { cmd } = JSON.parse(text);
-          if (cmd === "list_sites") window.__sitesAt ??= performance.now();
+          const { cmd, args } = JSON.parse(text);
+          // the moment the measured list is asked for (`__sitesAt` whatever the view)
+          if (cmd === view.list) window.__sitesAt ??= performance.now();
+          let value = replies[cmd];
+          const limit = args?.limit ?? args?.count;
+          if (Array.isArray(value) && typeof limit === "number") value = value.slice(0, limit);
           return JSON.stringify(
-            cmd in replies
-              ? { ok: true, value: replies[cmd] }
-              : { ok: false, error: "no" },
+            cmd in replies ? { ok: true, value } : { ok: false, error: "no" },
           );
         },
       },
     },
   };
-  // Record the end of the first frame drawn once the table holds its first
-  // row ("first rows on screen"), the moment it first holds every site, and
-  // the end of the first frame drawn after that (style, layout and paint of
-  // the rows: "full table on screen").
-  const afterFrame = (name) =>
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        window[name] = performance.now();
-      }),
+  // Another view is opened from the sidebar (and, in the Database view, its
+  // table chosen) as soon as the page shows it.
+  const clicks = [
+    [".nav-item", view.nav],
+    [".tables button", view.table],
+  ].filter(([, text]) => text);
+  const clicker = setInterval(() => {
+    if (clicks.length === 0) return clearInterval(clicker);
+    const [selector, text] = clicks[0];
+    const target = [...document.querySelectorAll(selector)].find((e) =>
+      e.textContent.includes(text),
     );
+    if (!target) return;
+    clicks.shift();
+    target.click();
+  }, 20);
+  // Record the end of the first frame drawn once the list holds its first
+  // row ("first rows on screen"), the moment it first holds every row, and
+  // the end of the first frame drawn after that (style, layout and paint of
+  // the rows: "full table on screen"). A frame's end is a timer set in the
+  // frame's first callback: a callback of our own asked for every frame, so
+  // that the timer runs before any the page sets in that frame (a next
+  // chunk of rows, say).
+  const marks = [];
+  const tick = () => {
+    if (marks.length > 0) {
+      const names = marks.splice(0);
+      setTimeout(() => {
+        for (const name of names) window[name] = performance.now();
+      });
+    }
+    if (window.__paintedAt === undefined) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  const afterFrame = (name) => marks.push(name);
   new MutationObserver((_, observer) => {
-    const rows = document.querySelectorAll("table.sites tbody tr").length;
+    const rows = document.querySelectorAll(view.row).length;
     if (rows > 0 && window.__firstRowsAt === undefined) {
       window.__firstRowsAt = performance.now();
       afterFrame("__firstPaintedAt");
@@ -123,7 +245,7 @@ if (webkit) {
 // One load in WebKitGTK: a fresh process with the stand-in as a user script.
 function webkitLoad(count, prefix) {
   const script = join(work, `native-${count}.js`);
-  writeFileSync(script, `(${fakeNative})(${count});`);
+  writeFileSync(script, `(${fakeNative})(${JSON.stringify({ count, view })});`);
   return new Promise((ok, fail) =>
     execFile(webkitPage, [ORIGIN + prefix + "/", script], (error, stdout) =>
       error ? fail(error) : ok(JSON.parse(stdout)),
@@ -135,13 +257,20 @@ const browser = webkit
   ? null
   : await launchChromium();
 
+// Another view's times run from its list's request, not from navigation.
+function fromList(ms) {
+  if (view.name === "sites") return ms;
+  const at = ms.total - ms.table;
+  return { total: ms.table, table: ms.table, painted: ms.painted - at, first: ms.first - at };
+}
+
 async function timeToTable(count, prefix = "") {
-  if (webkit) return webkitLoad(count, prefix);
+  if (webkit) return fromList(await webkitLoad(count, prefix));
   const context = await browser.newContext({
     viewport: { width: 1100, height: 720 },
   });
   const page = await context.newPage();
-  await page.addInitScript(fakeNative, count);
+  await page.addInitScript(fakeNative, { count, view });
   await page.goto(ORIGIN + prefix + "/");
   await page.waitForFunction(() => window.__paintedAt !== undefined, null, {
     timeout: 20_000,
@@ -153,17 +282,17 @@ async function timeToTable(count, prefix = "") {
     first: window.__firstPaintedAt,
   }));
   await context.close();
-  return ms;
+  return fromList(ms);
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const times = { 5: [], 500: [], other: [] };
+const times = { 5: [], big: [], other: [] };
 await timeToTable(5); // warm the browser once
 for (let i = 0; i < RUNS; i++) {
   // alternate so every variant sees the same machine conditions
   times[5].push(await timeToTable(5));
-  times[500].push(await timeToTable(500));
-  if (other) times.other.push(await timeToTable(500, "/compare"));
+  times.big.push(await timeToTable(BIG));
+  if (other) times.other.push(await timeToTable(BIG, "/compare"));
 }
 await browser?.close();
 
@@ -190,15 +319,29 @@ const line = (label, runs) => {
   );
   return total;
 };
-console.log(
-  `${webkit ? "WebKitGTK" : "Chromium"}: navigation to the Sites table shown, ${RUNS} runs each ("table": from the site list's request to the table):`,
-);
-const base = line("  5 sites (baseline)", times[5]);
-const big = line("500 sites           ", times[500]);
-console.log(
-  `  500 sites / baseline: ${(big / base).toFixed(2)}x; goal < 200 ms: ${big < 200 ? "met" : "NOT met"}`,
-);
+const unit = { sites: "sites", requests: "requests", webhooks: "hooks", mail: "messages" }[view.name] ?? "rows";
+const label = (text) => text.padEnd(24);
+if (view.name === "sites") {
+  console.log(
+    `${webkit ? "WebKitGTK" : "Chromium"}: navigation to the Sites table shown, ${RUNS} runs each ("table": from the site list's request to the table):`,
+  );
+} else {
+  console.log(
+    `${webkit ? "WebKitGTK" : "Chromium"}: the ${view.nav} view, from its list's request (${view.list}) to its ${BIG} rows shown, ${RUNS} runs each:`,
+  );
+}
+const base = line(label(`5 ${unit} (baseline)`), times[5]);
+const big = line(label(`${BIG} ${unit}`), times.big);
+if (view.name === "sites")
+  console.log(
+    `  ${BIG} sites / baseline: ${(big / base).toFixed(2)}x; goal < 200 ms: ${big < 200 ? "met" : "NOT met"}`,
+  );
 if (other) {
-  const was = line("500 sites, --compare", times.other);
-  console.log(`  500 sites / --compare build: ${(big / was).toFixed(2)}x`);
+  const was = line(label(`${BIG} ${unit}, --compare`), times.other);
+  const ratio = (key) =>
+    (median(times.big.map((r) => r[key])) / median(times.other.map((r) => r[key]))).toFixed(2);
+  console.log(
+    `  ${BIG} ${unit} / --compare build: shown ${(big / was).toFixed(2)}x, ` +
+      `first rows on screen ${ratio("first")}x, full table on screen ${ratio("painted")}x`,
+  );
 }

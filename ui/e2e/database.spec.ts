@@ -324,3 +324,49 @@ test("no connections: only the empty paragraph", async ({ page, open }) => {
   );
   await expect(page.locator(".connections, .sql-editor")).toHaveCount(0);
 });
+
+test("a long result is drawn a screenful first, then whole; an edit keeps it, a new result starts again", async ({
+  page,
+  open,
+}) => {
+  const arg = data();
+  arg.tables.shop!.push("events");
+  arg.data["shop/events"] = {
+    columns: [col("id", "PRI", "int"), col("name")],
+    rows: Array.from({ length: 300 }, (_, r) => [String(r + 1), `event ${r + 1}`]),
+  };
+  await page.clock.install({ time: Date.UTC(2026, 11, 17, 10, 0, 0) });
+  await openDatabase(page, open, arg);
+  await page.clock.pauseAt(Date.UTC(2026, 11, 17, 10, 1, 0));
+  const rows = page.locator('.grid [role="row"][data-row]');
+  const drawnNow = () => rows.count();
+
+  await page.locator(".tables button", { hasText: "events" }).click();
+  await expect(cells(page, 0)).toHaveText(["1", "event 1"]);
+  const first = await drawnNow();
+  expect(first).toBeGreaterThan(0);
+  expect(first).toBeLessThan(300);
+  await page.clock.runFor(1000);
+  await expect(rows).toHaveCount(300);
+  await expect(page.locator('.grid [role="columnheader"]')).toHaveText(["id", "name"]);
+  await expect(rows.locator('[role="cell"]:first-child')).toHaveText(
+    arg.data["shop/events"].rows.map((r) => r[0]!),
+  );
+
+  await rows.nth(0).evaluate((row) => (row.dataset.drawn = "once"));
+  await cells(page, 250).nth(1).dblclick();
+  await page.getByLabel("Cell value").fill("renamed");
+  await page.getByLabel("Cell value").press("Enter");
+  await expect(cells(page, 250)).toHaveText(["251", "renamed"]);
+  await expect(rows).toHaveCount(300);
+  await expect(rows.nth(0)).toHaveAttribute("data-drawn", "once");
+
+  await page.locator(".tables button", { hasText: "users" }).click();
+  await expect(rows).toHaveCount(2);
+  await page.locator(".tables button", { hasText: "events" }).click();
+  await expect(cells(page, 0)).toHaveText(["1", "event 1"]);
+  expect(await drawnNow()).toBe(first);
+  await page.clock.runFor(1000);
+  await expect(cells(page, 250)).toHaveText(["251", "renamed"]);
+  await expect(rows).toHaveCount(300);
+});

@@ -125,3 +125,34 @@ test("the Raw tab and Clear all", async ({ page, open }) => {
   await expect(page.getByRole("button", { name: "Clear all" })).toBeDisabled();
   expect(await native.calls("mail_clear")).toHaveLength(1);
 });
+
+test("a long list is drawn in chunks; a poll keeps the chosen message and its item", async ({
+  page,
+  open,
+}) => {
+  await page.clock.install({ time: Date.UTC(2026, 11, 17, 10, 0, 0) });
+  const mails = Array.from({ length: 120 }, (_, i) => mail(120 - i, `Message ${120 - i}`, {}));
+  await open(scenario(), mailFixture({ mails }));
+  await showMail(page);
+  const items = page.getByRole("list", { name: "Messages" }).getByRole("listitem");
+  await expect(items).toHaveCount(120);
+  await expect(items.locator(".subject")).toHaveText(mails.map((m) => m.subject));
+
+  await page.clock.pauseAt(Date.UTC(2026, 11, 17, 10, 1, 0));
+  const chosen = page.locator(".item", { hasText: "Message 20" });
+  await chosen.evaluate((button) => (button.dataset.drawn = "once"));
+  await chosen.click();
+  await expect(page.locator(".reader")).toContainText("Message 20");
+  await page.evaluate(
+    (list) => (window as any).__native.handle("mail_list", () => list),
+    [mail(121, "Message 121", {}), ...mails].map(
+      ({ raw: _raw, text: _text, html: _html, ...summary }) => summary,
+    ),
+  );
+  await page.clock.runFor(3000);
+  await expect(page.locator(".count")).toHaveText("121 messages");
+  await expect(items.first()).toContainText("Message 121");
+  await expect(chosen).toHaveAttribute("data-drawn", "once");
+  await expect(chosen).toHaveClass(/selected/);
+  await expect(chosen).toBeFocused();
+});

@@ -227,3 +227,43 @@ test("shows HTML from the daemon as text", async ({ page, open }) => {
   await expect(page.locator(".traffic b:has-text('bold'), .traffic img")).toHaveCount(0);
   expect(await page.evaluate(() => (window as any).__pwned)).toBeUndefined();
 });
+
+test("a long log is a table drawn in chunks; polls keep the focused row and its panel", async ({
+  page,
+  open,
+}) => {
+  const requests = Array.from({ length: 150 }, (_, i) => entry(150 - i));
+  await openRequests(page, open, { requests, details: { "50": detail(50) } });
+  const table = page.locator("table.requests");
+  await expect(table).toHaveAttribute("role", "table");
+  await expect(table.getByRole("columnheader")).toHaveText(
+    ["#", "Time", "Method", "Status", "ms", "Site", "Path"].map((t) => new RegExp(`^${t}$`, "i")),
+  );
+  await expect(table.getByRole("row")).toHaveCount(151);
+  await expect(table.getByRole("row").nth(101).getByRole("cell")).toHaveCount(7);
+  await expect(rows(page).locator("td:first-child")).toHaveText(requests.map((r) => `#${r.id}`));
+
+  await page.clock.pauseAt(T0 + 70_000);
+  const row = rows(page).nth(100);
+  await row.evaluate((tr) => (tr.dataset.drawn = "once"));
+  await row.focus();
+  await page.keyboard.press("Enter");
+  const panel = page.locator("tr.panel-row");
+  await expect(panel).toContainText("GET https://shop.test/orders/50");
+
+  // one new entry per poll: no row is drawn again, the row far down keeps the focus
+  await page.evaluate(
+    (log) => (window as any).__native.handle("request_log", () => log),
+    [entry(151), ...requests],
+  );
+  await page.clock.runFor(2000);
+  await expect(rows(page)).toHaveCount(151);
+  await expect(rows(page).first().locator("td").first()).toHaveText("#151");
+  await expect(rows(page).nth(101)).toHaveAttribute("data-drawn", "once");
+  await expect(rows(page).nth(101)).toBeFocused();
+  await expect(rows(page).nth(101).locator("+ tr")).toHaveClass(/panel-row/);
+  await expect(panel).toHaveAttribute("role", "row");
+  await expect(panel.locator("> td")).toHaveAttribute("role", "cell");
+  // a table inside the panel keeps its own layout
+  await expect(panel.locator("table.headers tr").first()).toHaveCSS("display", "table-row");
+});

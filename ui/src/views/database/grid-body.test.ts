@@ -1,5 +1,5 @@
 import { expect, it } from "vitest";
-import { cellPosition, columnWidths, GridBody } from "./grid-body";
+import { cellPosition, columnWidths, GridBody, ROW_HEIGHT } from "./grid-body";
 
 const cells = (body: HTMLElement) =>
   [...body.querySelectorAll('[role="row"]')].map((tr) =>
@@ -43,4 +43,25 @@ it("sizes each column to its longest text, cut where cells are", () => {
     ],
   );
   expect(template).toBe("min(calc(2ch + 21px), 340px) min(calc(60ch + 21px), 340px)");
+});
+
+it("adds the rows given after those drawn, filling the last chunk first", () => {
+  const body = document.createElement("div");
+  const grid = new GridBody(body);
+  const rows = Array.from({ length: 127 }, (_, r) => [String(r)]);
+  grid.draw(rows.slice(0, 27));
+  const first = body.querySelector('[data-row="0"]');
+  const edited = rows.slice();
+  edited[3] = ["three"]; // an edit that arrives with the next chunk
+  grid.draw(edited.slice(0, 77));
+  grid.draw(edited);
+  expect(body.querySelector('[data-row="0"]')).toBe(first);
+  expect([...body.children].map((chunk) => chunk.childElementCount)).toEqual([50, 50, 27]);
+  expect(
+    [...body.children].map((chunk) => (chunk as HTMLElement).style.containIntrinsicSize),
+  ).toEqual([50, 50, 27].map((n) => `auto ${n * ROW_HEIGHT}px`));
+  expect(cells(body).map((row) => row[0]!.split("|")[0])).toEqual(edited.map((row) => row[0]));
+  expect(
+    [...body.querySelectorAll("[data-row]")].map((tr) => (tr as HTMLElement).dataset.row),
+  ).toEqual(rows.map((_, r) => String(r)));
 });

@@ -5,10 +5,18 @@
 // Rows have one fixed height and every column a width fixed beforehand, so
 // the rows are laid out in chunks that the browser skips while they are
 // off screen (`content-visibility: auto`) without the scroll height changing.
+// A long result is handed over a screenful first and the rest in later
+// frames (`ChunkedRows`): rows given after those drawn are added at the end.
 import type { Cell } from "../../lib/types";
 
 /** Rows per chunk. */
 export const CHUNK = 50;
+/**
+ * Rows handed over a step after the first screen: all the rest of a result,
+ * which holds at most 500 rows (the native side's cap) and costs little to
+ * draw.
+ */
+export const DRAW_STEP = 500;
 /** A row's height in px: 18px line, 5px padding above and below, 1px border. */
 export const ROW_HEIGHT = 29;
 // Cells hold at most 320px of text plus 10px of padding on either side.
@@ -55,7 +63,11 @@ function drawRow(row: readonly Cell[], index: number): HTMLDivElement {
   return tr;
 }
 
-/** The grid's body: draws rows, and draws again only the rows that changed. */
+/**
+ * The grid's body: draws rows, and draws again only the rows that changed.
+ * Rows given after the ones drawn (the next chunk of a long result) are
+ * added at the end.
+ */
 export class GridBody {
   private elements: HTMLDivElement[] = [];
   private drawn: readonly (readonly Cell[])[] | null = null;
@@ -65,18 +77,35 @@ export class GridBody {
   draw(rows: readonly (readonly Cell[])[]): void {
     const previous = this.drawn;
     this.drawn = rows;
-    if (previous !== null && previous.length === rows.length) {
-      rows.forEach((row, r) => {
-        if (row === previous[r]) return;
-        const element = drawRow(row, r);
+    if (previous === null || rows.length < previous.length) {
+      this.elements = [];
+      this.body.replaceChildren();
+    } else {
+      previous.forEach((row, r) => {
+        if (row === rows[r]) return;
+        const element = drawRow(rows[r]!, r);
         this.elements[r]!.replaceWith(element);
         this.elements[r] = element;
       });
-      return;
     }
-    this.elements = rows.map(drawRow);
+    this.append(rows);
+  }
+
+  /** Draws the rows past those drawn, filling the last chunk first. */
+  private append(rows: readonly (readonly Cell[])[]): void {
+    let start = this.elements.length;
+    if (start === rows.length) return;
+    const added = rows.slice(start).map((row, i) => drawRow(row, start + i));
+    this.elements.push(...added);
+    const last = this.body.lastElementChild as HTMLElement | null;
+    const room = last === null ? 0 : (CHUNK - (start % CHUNK)) % CHUNK;
+    if (last !== null && room > 0) {
+      last.append(...added.slice(0, room));
+      last.style.containIntrinsicSize = `auto ${last.childElementCount * ROW_HEIGHT}px`;
+      start += room;
+    }
     const fragment = document.createDocumentFragment();
-    for (let start = 0; start < rows.length; start += CHUNK) {
+    for (; start < rows.length; start += CHUNK) {
       const chunk = document.createElement("div");
       chunk.className = "chunk";
       const count = Math.min(CHUNK, rows.length - start);
@@ -84,7 +113,7 @@ export class GridBody {
       chunk.append(...this.elements.slice(start, start + count));
       fragment.appendChild(chunk);
     }
-    this.body.replaceChildren(fragment);
+    this.body.appendChild(fragment);
   }
 }
 

@@ -84,3 +84,24 @@ if(PELTO_HAVE_COMPRESSED_DEBUG)
   add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-gz=zlib>)
   add_link_options(-gz=zlib)
 endif()
+
+# Split debug information: the bulk of each object's debug information goes
+# to a .dwo file beside it, which no link reads or copies, so a relink costs
+# a second where it cost several. gdb finds the .dwo files in the build tree
+# (the executables name them). No --gdb-index: with this project's template
+# names it would be most of the executable's size. The sanitizer and fuzzing
+# builds keep whole debug information for their symbolizers.
+option(PELTO_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ON)
+if(PELTO_SPLIT_DWARF AND NOT PELTO_SANITIZE AND NOT PELTO_TSAN AND NOT PELTO_FUZZ)
+  check_cxx_compiler_flag("-gsplit-dwarf" PELTO_HAVE_SPLIT_DWARF)
+  if(PELTO_HAVE_SPLIT_DWARF)
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-gsplit-dwarf>)
+  endif()
+endif()
+
+# Thin static libraries: an archive lists its objects instead of copying
+# them, so rebuilding one after a change to one of its files costs nothing.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> --thin qc <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> --thin q <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()

@@ -2,12 +2,24 @@
 
 #include <vector>
 
+#include "commands/context.h"
 #include "commands/texts.h"
 #include "ipc/daemon_call.h"
 #include "ipc/request.h"
 #include "ipc/response.h"
 
 namespace pelto::commands {
+
+asio::awaitable<Outcome> run_database_job(Context& ctx, Converted<DatabaseJob> job) {
+  if (!job) co_return Outcome{false, std::move(job.error())};
+  // Named, not a temporary of the co_await expression: g++ 12 would destroy
+  // such a temporary twice.
+  auto bound = [&registry = ctx.connections(), job = std::move(*job)] { return job(registry); };
+  auto result = co_await ctx.runtime().run_blocking(std::move(bound));
+  if (!result) co_return Outcome{false, std::move(result.error())};
+  if (!*result) co_return Outcome{false, std::move(result->error())};
+  co_return Outcome{true, std::move(**result)};
+}
 
 asio::awaitable<Outcome> DbConnections::run(Context& ctx) {
   ipc::Request request(ipc::cmd::ListSites{});

@@ -5,6 +5,7 @@
 // context's connection registry. db_connections first asks the daemon for
 // the sites.
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -13,25 +14,27 @@
 
 namespace pelto::commands {
 
-template <auto Body>
-struct DatabaseCommand {
-  template <class... Values>
-  static asio::awaitable<Outcome> run(Context& ctx, Values... values) {
-    // Named, not a temporary of the co_await expression: g++ 12 would destroy
-    // such a temporary twice.
-    auto job = [&registry = ctx.connections(), ... values = std::move(values)] {
-      return Body(registry, values...);
-    };
-    auto result = co_await ctx.runtime().run_blocking(std::move(job));
-    if (!result) co_return Outcome{false, std::move(result.error())};
-    if (!*result) co_return Outcome{false, std::move(result->error())};
-    co_return Outcome{true, std::move(**result)};
-  }
-};
+// A database command with its arguments bound: runs on the blocking pool.
+using DatabaseJob = std::function<DbResult(const ConnectionRegistry&)>;
+
+// The task of every database row: runs `job` (or fails with the text of the
+// argument that could not be read) as one job on the blocking pool.
+asio::awaitable<Outcome> run_database_job(Context& ctx, Converted<DatabaseJob> job);
+
+template <class ArgList, auto Body>
+asio::awaitable<Outcome> run_database(Context& ctx, std::string_view command,
+                                      const nlohmann::json& args) {
+  auto values = ArgList::read(command, args);
+  if (!values) return run_database_job(ctx, std::unexpected(std::move(values.error())));
+  DatabaseJob job = [values = std::move(*values)](const ConnectionRegistry& registry) {
+    return std::apply([&](const auto&... v) { return Body(registry, v...); }, values);
+  };
+  return run_database_job(ctx, std::move(job));
+}
 
 template <class ArgList, auto Body>
 constexpr CommandRow database(std::string_view name) {
-  return task<ArgList, DatabaseCommand<Body>>(name);
+  return {name, RunsAs::kTask, &run_database<ArgList, Body>, nullptr};
 }
 
 struct DbConnections {

@@ -12,38 +12,44 @@
 //   action<Args<Arg<Text, "path">>, ipc::cmd::Park>("park_dir")
 // it awaits daemon_action once and answers the message text (or "ok") as a
 // JSON string.
+//
+// A row's own code only reads its arguments and builds its request; the
+// awaiting is done by one coroutine for all data rows and one for all action
+// rows (forwarding.cc).
 
 #include <string>
 #include <utility>
 
 #include "commands/row.h"
-#include "commands/texts.h"
-#include "ipc/daemon_call.h"
 #include "ipc/page_form.h"
 #include "ipc/request.h"
 #include "ipc/response.h"
 
 namespace pelto::commands {
 
-// How a data row writes the content of its variant.
+// How a data row writes the content of its variant V; called only with a
+// payload of that variant.
 struct WritePageForm {
-  template <class Content>
-  static std::string write(const Content& content) {
-    return ipc::page_json(content);
+  template <ipc::ResponseDataVariant V>
+  static std::string write(const ipc::ResponseData& data) {
+    static_assert(ipc::has_page_form<ipc::ResponseDataContentOf<V>>(),
+                  "this variant is never written to the page");
+    return *ipc::content_page_json(data);
   }
 };
 
 // A replay result: [status,duration_ms].
 struct WriteReplayResult {
-  static std::string write(const ipc::Replayed& replayed) {
-    return ipc::serialize_replay_result(replayed);
+  template <ipc::ResponseDataVariant V>
+  static std::string write(const ipc::ResponseData& data) {
+    return ipc::serialize_replay_result(*data.get_if<V>());
   }
 };
 
 // The payload is only acknowledged: null, whatever it says.
 struct WriteNull {
-  template <class Content>
-  static std::string write(const Content&) {
+  template <ipc::ResponseDataVariant V>
+  static std::string write(const ipc::ResponseData&) {
     return "null";
   }
 };
@@ -52,53 +58,64 @@ struct WriteNull {
 // every site, debug_status only reads the state.
 template <class Command>
 struct WithNullField {
-  static ipc::Request build() { return ipc::Request(Command(std::nullopt)); }
+  static Command build() { return Command(std::nullopt); }
 };
 
-// The request of a row: the command built from the arguments in order, or
-// the row's own builder.
+// The command of a row: built from the arguments in order, or by the row's
+// own builder.
 template <class Request, class... Values>
-ipc::Request make_request(Values&&... values) {
+auto make_command(Values&&... values) {
   if constexpr (requires { Request::build(std::forward<Values>(values)...); }) {
     return Request::build(std::forward<Values>(values)...);
   } else {
-    return ipc::Request(Request(std::forward<Values>(values)...));
+    return Request(std::forward<Values>(values)...);
   }
 }
 
-template <class Request, ipc::ResponseDataVariant Variant, class Writer>
-struct DataCommand {
-  template <class... Values>
-  static asio::awaitable<Outcome> run(Context&, Values... values) {
-    ipc::Request request = make_request<Request>(std::move(values)...);
-    auto reply = co_await ipc::daemon_call(std::move(request));
-    if (!reply) co_return Outcome{false, std::move(reply.error())};
-    const auto* content = reply->template get_if<Variant>();
-    if (content == nullptr) co_return Outcome{false, std::string(texts::kUnexpectedResponse)};
-    co_return Outcome{true, Writer::write(*content)};
-  }
-};
+// The request of a row read from the page's arguments, or the text of the
+// first argument that cannot be read.
+template <class ArgList, class Request>
+Converted<ipc::Request> read_request(std::string_view command, const nlohmann::json& args) {
+  auto values = ArgList::read(command, args);
+  if (!values) return std::unexpected(std::move(values.error()));
+  return std::apply(
+      [](auto&&... v) {
+        return Converted<ipc::Request>(std::in_place, make_command<Request>(std::move(v)...));
+      },
+      std::move(*values));
+}
 
-template <class Request>
-struct ActionCommand {
-  template <class... Values>
-  static asio::awaitable<Outcome> run(Context&, Values... values) {
-    ipc::Request request = make_request<Request>(std::move(values)...);
-    auto text = co_await ipc::daemon_action(std::move(request));
-    if (!text) co_return Outcome{false, std::move(text.error())};
-    co_return Outcome{true, ipc::page_json(*text)};
-  }
-};
+using ReplyWriter = std::string (*)(const ipc::ResponseData&);
+
+// The task of every data row: awaits daemon_call once and writes a payload
+// of `variant`; fails with the request's error or on any other variant.
+asio::awaitable<Outcome> forward_data(Converted<ipc::Request> request,
+                                      ipc::ResponseDataVariant variant, ReplyWriter write);
+
+// The task of every action row: awaits daemon_action once.
+asio::awaitable<Outcome> forward_action(Converted<ipc::Request> request);
+
+template <class ArgList, class Request, ipc::ResponseDataVariant Variant, class Writer>
+asio::awaitable<Outcome> run_data(Context&, std::string_view command, const nlohmann::json& args) {
+  return forward_data(read_request<ArgList, Request>(command, args), Variant,
+                      &Writer::template write<Variant>);
+}
+
+template <class ArgList, class Request>
+asio::awaitable<Outcome> run_action(Context&, std::string_view command,
+                                    const nlohmann::json& args) {
+  return forward_action(read_request<ArgList, Request>(command, args));
+}
 
 template <class ArgList, class Request, ipc::ResponseDataVariant Variant,
           class Writer = WritePageForm>
 constexpr CommandRow data(std::string_view name) {
-  return task<ArgList, DataCommand<Request, Variant, Writer>>(name);
+  return {name, RunsAs::kTask, &run_data<ArgList, Request, Variant, Writer>, nullptr};
 }
 
 template <class ArgList, class Request>
 constexpr CommandRow action(std::string_view name) {
-  return task<ArgList, ActionCommand<Request>>(name);
+  return {name, RunsAs::kTask, &run_action<ArgList, Request>, nullptr};
 }
 
 }  // namespace pelto::commands

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "commands/context.h"
 #include "ipc/client.h"
 #include "ipc/home.h"
 #include "ipc/page_form.h"

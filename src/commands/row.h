@@ -12,7 +12,7 @@
 // `SiteActivity::run(ctx, paths)`, whose Outcome answers the call.
 
 #include <algorithm>
-#include <asio.hpp>
+#include <asio/awaitable.hpp>
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,10 +21,11 @@
 #include <utility>
 
 #include "commands/args.h"
-#include "commands/context.h"
 #include "commands/outcome.h"
 
 namespace pelto::commands {
+
+class Context;
 
 enum class RunsAs { kTask, kSynchronous };
 
@@ -85,18 +86,20 @@ struct Args {
 
 using NoArgs = Args<>;
 
+// An awaitable that answers `outcome` when awaited: what a row's task
+// returns when its arguments cannot be read.
+asio::awaitable<Outcome> answer_now(Outcome outcome);
+
 // A task row: Body::run(Context&, values...) returns asio::awaitable<Outcome>.
+// Not a coroutine itself: the arguments are read when the task is created,
+// and the body's own coroutine is the task.
 template <class ArgList, class Body>
 asio::awaitable<Outcome> run_task_body(Context& ctx, std::string_view command,
                                        const nlohmann::json& args) {
   auto values = ArgList::read(command, args);
-  if (!values) co_return Outcome{false, std::move(values.error())};
-  // The body's awaitable is named rather than a temporary of the co_await
-  // expression, which g++ 12 may destroy twice.
-  auto start = [&](auto&&... v) { return Body::run(ctx, std::move(v)...); };
-  auto body = std::apply(start, std::move(*values));
-  Outcome outcome = co_await std::move(body);
-  co_return outcome;
+  if (!values) return answer_now(Outcome{false, std::move(values.error())});
+  return std::apply([&](auto&&... v) { return Body::run(ctx, std::move(v)...); },
+                    std::move(*values));
 }
 
 // A synchronous row: Body::run(Context&, values...) returns Outcome.

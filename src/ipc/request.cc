@@ -41,6 +41,21 @@ void write_member(json::Writer& w, std::string_view name, const DbConnSpec& v) {
   v.serialize(w, name);
 }
 
+template <RequestCommandType C>
+Request::Request(C command) : command_(std::in_place_type<C>, std::move(command)) {}
+
+#define PELTO_INSTANTIATE_CONSTRUCTOR(Type, ...) template Request::Request(cmd::Type);
+PELTO_REQUEST_COMMANDS(PELTO_INSTANTIATE_CONSTRUCTOR)
+#undef PELTO_INSTANTIATE_CONSTRUCTOR
+
+Request::Request(const Request&) = default;
+Request::Request(Request&&) noexcept = default;
+Request& Request::operator=(const Request&) = default;
+Request& Request::operator=(Request&&) noexcept = default;
+Request::~Request() = default;
+
+bool operator==(const Request&, const Request&) = default;
+
 std::string_view Request::name() const {
   return std::visit([](const auto& c) { return c.name; }, command_);
 }

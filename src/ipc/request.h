@@ -106,11 +106,18 @@ namespace pelto::ipc {
   X(Shutdown, "shutdown")                                                                        \
   X(RestartDaemon, "restart_daemon")
 
-// One type per command: cmd::Link, cmd::ServiceSetPort, ...
+// One type per command: cmd::Link, cmd::ServiceSetPort, ... Each is a class
+// of its own rather than an alias, so that the request variant and every
+// template over it are named by these short names, not by the whole field
+// list of all 78 commands (which made each such name tens of kilobytes long
+// in the objects' symbols and debug information).
 namespace cmd {
 using namespace pelto::ipc::fields;
-#define PELTO_DECLARE_COMMAND(Type, wire, ...) \
-  using Type = Command<wire __VA_OPT__(, ) __VA_ARGS__>;
+#define PELTO_DECLARE_COMMAND(Type, wire, ...)             \
+  struct Type : Command<wire __VA_OPT__(, ) __VA_ARGS__> { \
+    using Command::Command;                                \
+  };                                                       \
+  static_assert(!std::is_aggregate_v<Type>, "see Command's constructor");
 PELTO_REQUEST_COMMANDS(PELTO_DECLARE_COMMAND)
 #undef PELTO_DECLARE_COMMAND
 }  // namespace cmd
@@ -139,10 +146,19 @@ concept RequestCommandType = requires {
 }
 (std::make_index_sequence<kRequestCommandCount>());
 
+// The constructor and the special members are defined in request.cc, for
+// every command there: the variant's code for 78 alternatives is then
+// generated once, not again in every file that builds or passes a request.
 class Request {
  public:
   template <RequestCommandType C>
-  Request(C command) : command_(std::move(command)) {}  // NOLINT: a command is a request
+  Request(C command);  // NOLINT: a command is a request
+
+  Request(const Request&);
+  Request(Request&&) noexcept;
+  Request& operator=(const Request&);
+  Request& operator=(Request&&) noexcept;
+  ~Request();
 
   // The command's wire name, e.g. "list_sites".
   std::string_view name() const;
@@ -159,7 +175,7 @@ class Request {
     return std::get_if<C>(&command_);
   }
 
-  friend bool operator==(const Request&, const Request&) = default;
+  friend bool operator==(const Request&, const Request&);
 
  private:
   RequestCommand command_;

@@ -3,7 +3,7 @@ memory of the application with all its web processes, for each way of drawing
 the web view, over several runs.
 
     window_bench.py <build folder> [--runs N] [--settle SECONDS]
-    window_bench.py <build folder> --idle [--compare OTHER_BUILD] [--runs N]
+    window_bench.py <build folder> --idle [--compare OTHER_BUILD] [--runs N] [--idle-settle S]
 
 Runs inside a private X server and D-Bus session (see bench/window/run). Every
 run starts build/pelto-gui afresh (own data and cache folders) against one
@@ -423,7 +423,7 @@ def idle_main(build, args):
     benches = {}
     for i, (name, path) in enumerate(builds):
         os.makedirs(os.path.join(work, f"build-{i}"))
-        benches[name] = Bench(path, os.path.join(work, f"build-{i}"), min(args.settle, 3.0))
+        benches[name] = Bench(path, os.path.join(work, f"build-{i}"), args.idle_settle)
     results = {name: [] for name, _ in builds}
     try:
         for i in range(args.runs):
@@ -456,6 +456,8 @@ def main():
     parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "7")))
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--idle", action="store_true", help="measure idle CPU instead")
+    parser.add_argument("--idle-settle", type=float, default=30.0,
+                        help="with --idle: seconds the shell is left alone before each measurement")
     parser.add_argument("--compare", help="with --idle: another build folder, measured in turn")
     args = parser.parse_args()
     build = os.path.abspath(args.build)

@@ -2,15 +2,14 @@
 // 70% of every 1.6s, easing out, then rests. The web view paints without
 // compositing, where a running CSS animation makes the page tick and paint
 // sixty times a second, and every frame costs the web and UI processes
-// alike whatever its size; here the ring is three held frames (its width
-// and colour at the middle of each third of the eased change), each set by
-// a timer, so the page is idle between them: four paints per cycle.
+// alike whatever its size; here the ring is two held frames (its width and
+// colour at the middle of each half of the eased change), each set by a
+// timer, so the page is idle between them: three paints per cycle.
 
 /** Each frame: when it starts within the cycle (ms) and the ring it shows. */
 export const PULSE_FRAMES: readonly { at: number; ring: string }[] = [
-  { at: 0, ring: "0 0 0 0.83px color-mix(in srgb, var(--green) 45.8%, transparent)" },
-  { at: 244, ring: "0 0 0 2.5px color-mix(in srgb, var(--green) 27.5%, transparent)" },
-  { at: 541, ring: "0 0 0 4.17px color-mix(in srgb, var(--green) 9.2%, transparent)" },
+  { at: 0, ring: "0 0 0 1.25px color-mix(in srgb, var(--green) 41.3%, transparent)" },
+  { at: 384, ring: "0 0 0 3.75px color-mix(in srgb, var(--green) 13.8%, transparent)" },
   { at: 1120, ring: "" },
 ];
 export const PULSE_MS = 1600;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "commands/context.h"
 #include "commands/invoke.h"
 #include "shell/app.h"
 #include "shell/embedded_assets.h"

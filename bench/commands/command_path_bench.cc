@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "commands/context.h"
 #include "commands/invoke.h"
 #include "fake_daemon_process.h"
 #include "ipc/daemon_call.h"

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "commands/context.h"
 #include "commands/invoke.h"
 #include "commands/texts.h"
 #include "json/writer.h"

@@ -13,15 +13,16 @@
 // from a worker thread for the commands that run as tasks. An unknown name
 // returns false and the reply is not called.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
-#include "commands/context.h"
 #include "commands/outcome.h"
 
 namespace pelto::commands {
 
-bool invoke_handler(Context& ctx, std::string_view cmd, nlohmann::json args, Reply reply);
+class Context;  // commands/context.h
+
+bool invoke_handler(Context& ctx, std::string_view cmd, nlohmann::json&& args, Reply reply);
 
 // True when `cmd` is one of the registered names.
 bool is_registered(std::string_view cmd);

@@ -10,6 +10,8 @@
 #include "call_helper.h"
 #include "commands/answer.h"
 #include "commands/command_table.h"
+#include "commands/context.h"
+#include "commands/row.h"
 
 namespace pelto::commands {
 namespace {
@@ -67,7 +69,7 @@ TEST(AnswerOnce, ThrowingBodiesAnswerOnceWithTheirText) {
   Context ctx;
   for (const Case& c : cases) {
     PendingCall pending;
-    start_command(ctx, *c.row, c.args, pending.reply());
+    start_command(ctx, *c.row, nlohmann::json(c.args), pending.reply());
     auto outcome = pending.wait();
     ASSERT_TRUE(outcome.has_value()) << c.row->name;
     EXPECT_FALSE(outcome->ok);

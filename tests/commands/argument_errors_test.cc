@@ -11,6 +11,7 @@
 
 #include "call_helper.h"
 #include "commands/args.h"
+#include "commands/context.h"
 #include "commands/invoke.h"
 
 namespace pelto::commands {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/context.h"
 #include "commands/invoke.h"
 #include "fake_daemon_process.h"
 #include "support/temp_dir.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "call_helper.h"
+#include "commands/context.h"
 #include "commands/invoke.h"
 #include "fake_daemon_process.h"
 

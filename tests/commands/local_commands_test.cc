@@ -12,6 +12,7 @@
 #include <string>
 
 #include "call_helper.h"
+#include "commands/context.h"
 #include "commands/invoke.h"
 #include "fake_daemon_process.h"
 

@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "commands/command_table.h"
+#include "commands/context.h"
 #include "commands/invoke.h"
+#include "commands/row.h"
 
 namespace pelto::commands {
 namespace {

@@ -74,3 +74,79 @@ export function launchChromium() {
     ],
   });
 }
+
+/**
+ * What the native side answers for the page's start and its Database view,
+ * as plain data for a stand-in in the page: `sites` site records, and the
+ * one table `wide` of 20 columns whose query gives `rows` rows.
+ */
+export function nativeReplies({ sites, rows }) {
+  const records = Array.from({ length: sites }, (_, i) => ({
+    name: `site${i}`,
+    hostname: `site${i}.test`,
+    path: `/home/dev/Code/site${i}`,
+    driver: ["laravel", "wordpress", "php", "static", "proxy"][i % 5],
+    php: ["8.3", "8.2", "7.4"][i % 3],
+    node: i % 2 ? "20" : undefined,
+    secure: i % 3 === 0,
+    docker: i % 7 === 0,
+    docker_id: i % 7 === 0 ? `c${i}` : undefined,
+    docker_running: i % 14 === 0,
+  }));
+  const columns = Array.from({ length: 20 }, (_, c) => (c === 0 ? "id" : `column_${c}`));
+  const cell = (r, c) => {
+    if (c === 0) return String(r + 1);
+    if ((r + c) % 11 === 0) return null;
+    if (c % 5 === 0)
+      return `a longer text value in row ${r} that runs past the cell's width `.repeat(3);
+    if (c % 3 === 0) return `${(r * c) / 7}`;
+    return `value ${r}.${c}`;
+  };
+  return {
+    daemon_running: true,
+    get_status: {
+      version: "1.0.0",
+      tld: "test",
+      http_port: 80,
+      https_port: 443,
+      site_count: sites,
+      services: [],
+    },
+    list_sites: records,
+    php_list: [{ version: "8.3" }, { version: "8.2" }],
+    node_list: [
+      { major: "20", installed: true },
+      { major: "22", installed: true },
+    ],
+    site_fit: [],
+    tunnel_list: [],
+    dev_list: [],
+    "plugin:app|version": "1.0.0",
+    sql_capture_status: { enabled: false, note: "SQL capture is off" },
+    db_connections: [
+      {
+        key: "shop",
+        label: "shop",
+        engine: "mysql",
+        database: "shop",
+        environment: "Local",
+        is_prod: false,
+      },
+    ],
+    db_tables: ["wide"],
+    db_columns: columns.map((name, c) => ({
+      name,
+      data_type: "text",
+      nullable: c > 0,
+      key: c === 0 ? "PRI" : "",
+    })),
+    db_query: {
+      columns,
+      rows: Array.from({ length: rows }, (_, r) => columns.map((_, c) => cell(r, c))),
+      rows_affected: null,
+      elapsed_ms: 4,
+      is_select: true,
+      truncated: rows >= 500,
+    },
+  };
+}

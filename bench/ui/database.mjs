@@ -6,84 +6,22 @@
 // 500 sites. Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
 //
 //   node bench/ui/database.mjs [--runs N] [--dist DIR]
-import { dist, launchChromium, option, serve } from "./common.mjs";
+import {
+  dist,
+  launchChromium,
+  nativeReplies,
+  option,
+  serve,
+} from "./common.mjs";
 
 const RUNS = Number(option("--runs", 9));
 
-// The native side, answering at once. `which` is "grid" or "sites": the
-// moment the measured reply is handed to the page is kept in __replyAt, the
-// moment its 500 rows are all in the document in __shownAt, and the end of
-// the first frame drawn after that in __paintedAt.
-function fakeNative(which) {
+// The native side, answering at once from `replies`. `which` is "grid" or
+// "sites": the moment the measured reply is handed to the page is kept in
+// __replyAt, the moment its 500 rows are all in the document in __shownAt,
+// and the end of the first frame drawn after that in __paintedAt.
+function fakeNative({ which, replies }) {
   const ROWS = 500;
-  const COLS = 20;
-  const sites = Array.from({ length: ROWS }, (_, i) => ({
-    name: `site${i}`,
-    hostname: `site${i}.test`,
-    path: `/home/dev/Code/site${i}`,
-    driver: ["laravel", "wordpress", "php", "static", "proxy"][i % 5],
-    php: ["8.3", "8.2", "7.4"][i % 3],
-    secure: i % 3 === 0,
-  }));
-  const columns = Array.from({ length: COLS }, (_, c) =>
-    c === 0 ? "id" : `column_${c}`,
-  );
-  const cell = (r, c) => {
-    if (c === 0) return String(r + 1);
-    if ((r + c) % 11 === 0) return null;
-    if (c % 5 === 0)
-      return `a longer text value in row ${r} that runs past the cell's width `.repeat(
-        3,
-      );
-    if (c % 3 === 0) return `${(r * c) / 7}`;
-    return `value ${r}.${c}`;
-  };
-  const result = {
-    columns,
-    rows: Array.from({ length: ROWS }, (_, r) =>
-      columns.map((_, c) => cell(r, c)),
-    ),
-    rows_affected: null,
-    elapsed_ms: 4,
-    is_select: true,
-    truncated: true,
-  };
-  const replies = {
-    daemon_running: true,
-    get_status: {
-      version: "1.0.0",
-      tld: "test",
-      http_port: 80,
-      https_port: 443,
-      site_count: ROWS,
-      services: [],
-    },
-    list_sites: which === "sites" ? sites : sites.slice(0, 3),
-    php_list: [{ version: "8.3" }, { version: "8.2" }],
-    node_list: [{ major: "20", installed: true }],
-    site_fit: [],
-    tunnel_list: [],
-    dev_list: [],
-    "plugin:app|version": "1.0.0",
-    db_connections: [
-      {
-        key: "shop",
-        label: "shop",
-        engine: "mysql",
-        database: "shop",
-        environment: "Local",
-        is_prod: false,
-      },
-    ],
-    db_tables: ["wide"],
-    db_columns: columns.map((name, c) => ({
-      name,
-      data_type: "text",
-      nullable: c > 0,
-      key: c === 0 ? "PRI" : "",
-    })),
-    db_query: result,
-  };
   const measured = which === "grid" ? "db_query" : "list_sites";
   window.webkit = {
     messageHandlers: {
@@ -125,7 +63,10 @@ async function measure(which) {
     viewport: { width: 1100, height: 720 },
   });
   const page = await context.newPage();
-  await page.addInitScript(fakeNative, which);
+  await page.addInitScript(fakeNative, {
+    which,
+    replies: nativeReplies({ sites: which === "sites" ? 500 : 3, rows: 500 }),
+  });
   await page.goto(ORIGIN + "/");
   if (which === "grid") {
     await page.locator(".nav-item", { hasText: "Database" }).click();

@@ -19,7 +19,7 @@ import { execFileSync, execFile } from "node:child_process";
 import { mkdtempSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { dist, launchChromium, option, root, serve } from "./common.mjs";
+import { dist, launchChromium, nativeReplies, option, root, serve } from "./common.mjs";
 
 const compare = option("--compare");
 const other = compare ? resolve(compare) : null;
@@ -62,22 +62,10 @@ const bundle = ["js", "css"].map((ext) => {
   return { name, raw: statSync(path).size, brotli };
 });
 
-// The native side, answering at once from fixed lists: `count` rows of the
-// measured view, 3 sites when that is not the Sites view.
-function fakeNative({ count, view }) {
-  const siteCount = view.name === "sites" ? count : 3;
-  const sites = Array.from({ length: siteCount }, (_, i) => ({
-    name: `site${i}`,
-    hostname: `site${i}.test`,
-    path: `/home/dev/Code/site${i}`,
-    driver: ["laravel", "wordpress", "php", "static", "proxy"][i % 5],
-    php: ["8.3", "8.2", "7.4"][i % 3],
-    node: i % 2 ? "20" : undefined,
-    secure: i % 3 === 0,
-    docker: i % 7 === 0,
-    docker_id: i % 7 === 0 ? `c${i}` : undefined,
-    docker_running: i % 14 === 0,
-  }));
+// What the native side answers: `count` rows of the measured view, 3 sites
+// when that is not the Sites view. Built here and handed to the stand-in as
+// data.
+function repliesFor(count, view) {
   const methods = ["GET", "POST", "PUT", "DELETE", "PATCH"];
   const entries = Array.from({ length: count }, (_, i) => {
     const id = count - i;
@@ -102,65 +90,16 @@ function fakeNative({ count, view }) {
     received_ms: e.epoch_ms,
     size: 1000 + e.id * 13,
   }));
-  const columns = Array.from({ length: 20 }, (_, c) => (c === 0 ? "id" : `column_${c}`));
-  const cell = (r, c) => {
-    if (c === 0) return String(r + 1);
-    if ((r + c) % 11 === 0) return null;
-    if (c % 5 === 0)
-      return `a longer text value in row ${r} that runs past the cell's width `.repeat(3);
-    if (c % 3 === 0) return `${(r * c) / 7}`;
-    return `value ${r}.${c}`;
-  };
-  const replies = {
-    daemon_running: true,
-    get_status: {
-      version: "1.0.0",
-      tld: "test",
-      http_port: 80,
-      https_port: 443,
-      site_count: siteCount,
-      services: [],
-    },
-    list_sites: sites,
-    php_list: [{ version: "8.3" }, { version: "8.2" }],
-    node_list: [
-      { major: "20", installed: true },
-      { major: "22", installed: true },
-    ],
-    site_fit: [],
-    tunnel_list: [],
-    dev_list: [],
-    "plugin:app|version": "1.0.0",
-    sql_capture_status: { enabled: false, note: "SQL capture is off" },
+  return {
+    ...nativeReplies({ sites: view.name === "sites" ? count : 3, rows: count }),
     request_log: entries,
     hook_list: entries,
     mail_list: mails,
-    db_connections: [
-      {
-        key: "shop",
-        label: "shop",
-        engine: "mysql",
-        database: "shop",
-        environment: "Local",
-        is_prod: false,
-      },
-    ],
-    db_tables: ["wide"],
-    db_columns: columns.map((name, c) => ({
-      name,
-      data_type: "text",
-      nullable: c > 0,
-      key: c === 0 ? "PRI" : "",
-    })),
-    db_query: {
-      columns,
-      rows: Array.from({ length: count }, (_, r) => columns.map((_, c) => cell(r, c))),
-      rows_affected: null,
-      elapsed_ms: 4,
-      is_select: true,
-      truncated: count >= 500,
-    },
   };
+}
+
+// The native side in the page, answering at once from `replies`.
+function fakeNative({ count, view, replies }) {
   window.webkit = {
     messageHandlers: {
       pelto: {
@@ -245,7 +184,10 @@ if (webkit) {
 // One load in WebKitGTK: a fresh process with the stand-in as a user script.
 function webkitLoad(count, prefix) {
   const script = join(work, `native-${count}.js`);
-  writeFileSync(script, `(${fakeNative})(${JSON.stringify({ count, view })});`);
+  writeFileSync(
+    script,
+    `(${fakeNative})(${JSON.stringify({ count, view, replies: repliesFor(count, view) })});`,
+  );
   return new Promise((ok, fail) =>
     execFile(webkitPage, [ORIGIN + prefix + "/", script], (error, stdout) =>
       error ? fail(error) : ok(JSON.parse(stdout)),
@@ -270,7 +212,7 @@ async function timeToTable(count, prefix = "") {
     viewport: { width: 1100, height: 720 },
   });
   const page = await context.newPage();
-  await page.addInitScript(fakeNative, { count, view });
+  await page.addInitScript(fakeNative, { count, view, replies: repliesFor(count, view) });
   await page.goto(ORIGIN + prefix + "/");
   await page.waitForFunction(() => window.__paintedAt !== undefined, null, {
     timeout: 20_000,

@@ -57,6 +57,23 @@ export async function serve(folder, compare = null) {
   return `http://127.0.0.1:${server.address().port}`;
 }
 
+/**
+ * Arranges for the page to say when it is done, before the page is opened:
+ * gives a function whose promise resolves once the page calls
+ * `window.__benchDone()`. Waiting by polling from here instead
+ * (`waitForFunction`) would compile and run the browser driver's own script
+ * in the page during the very frames being timed: 12 to 50 ms of them.
+ */
+export async function whenDone(page, ms = 20_000) {
+  let done;
+  const signal = new Promise((resolve, reject) => {
+    done = resolve;
+    setTimeout(() => reject(new Error(`the page did not finish in ${ms} ms`)), ms).unref();
+  });
+  await page.exposeFunction("__benchDone", () => done());
+  return () => signal;
+}
+
 /** Debian's Chromium, headless, with nothing of its own running beside the page. */
 export function launchChromium() {
   return chromium.launch({

@@ -12,6 +12,7 @@ import {
   nativeReplies,
   option,
   serve,
+  whenDone,
 } from "./common.mjs";
 
 const RUNS = Number(option("--runs", 9));
@@ -48,6 +49,7 @@ function fakeNative({ which, replies }) {
       requestAnimationFrame(() =>
         setTimeout(() => {
           window.__paintedAt = performance.now();
+          window.__benchDone();
         }),
       );
     }
@@ -63,6 +65,7 @@ async function measure(which) {
     viewport: { width: 1100, height: 720 },
   });
   const page = await context.newPage();
+  const finished = await whenDone(page);
   await page.addInitScript(fakeNative, {
     which,
     replies: nativeReplies({ sites: which === "sites" ? 500 : 3, rows: 500 }),
@@ -72,9 +75,7 @@ async function measure(which) {
     await page.locator(".nav-item", { hasText: "Database" }).click();
     await page.locator(".tables button", { hasText: "wide" }).click();
   }
-  await page.waitForFunction(() => window.__paintedAt !== undefined, null, {
-    timeout: 20_000,
-  });
+  await finished();
   const ms = await page.evaluate(() => ({
     shown: window.__shownAt - window.__replyAt,
     painted: window.__paintedAt - window.__replyAt,

@@ -19,7 +19,7 @@ import { execFileSync, execFile } from "node:child_process";
 import { mkdtempSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { dist, launchChromium, nativeReplies, option, root, serve } from "./common.mjs";
+import { dist, launchChromium, nativeReplies, option, root, serve, whenDone } from "./common.mjs";
 
 const compare = option("--compare");
 const other = compare ? resolve(compare) : null;
@@ -146,6 +146,7 @@ function fakeNative({ count, view, replies }) {
       const names = marks.splice(0);
       setTimeout(() => {
         for (const name of names) window[name] = performance.now();
+        if (window.__paintedAt !== undefined) window.__benchDone?.();
       });
     }
     if (window.__paintedAt === undefined) requestAnimationFrame(tick);
@@ -212,11 +213,10 @@ async function timeToTable(count, prefix = "") {
     viewport: { width: 1100, height: 720 },
   });
   const page = await context.newPage();
+  const finished = await whenDone(page);
   await page.addInitScript(fakeNative, { count, view, replies: repliesFor(count, view) });
   await page.goto(ORIGIN + prefix + "/");
-  await page.waitForFunction(() => window.__paintedAt !== undefined, null, {
-    timeout: 20_000,
-  });
+  await finished();
   const ms = await page.evaluate(() => ({
     total: window.__shownAt,
     table: window.__shownAt - window.__sitesAt,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/temp_dir.h"
 #include "update/update_fixture.h"
 
@@ -44,9 +46,12 @@ TEST_F(Minisign, ReadsTheConfiguredKey) {
   EXPECT_EQ(setting.size(), 152u);
   const auto k = parse_public_key_setting(setting);
   ASSERT_TRUE(k.has_value()) << k.error();
-  // The comment line ends in the key id.
+  // The comment line ends in the key id, which minisign writes without
+  // leading zeros (one key in sixteen has one).
+  std::string id = key_id_text(k->key_id);
+  id.erase(0, std::min(id.find_first_not_of('0'), id.size() - 1));
   const std::string file = read_file(ours_->public_file);
-  EXPECT_NE(file.find("minisign public key " + key_id_text(k->key_id)), std::string::npos) << file;
+  EXPECT_NE(file.find("minisign public key " + id + "\n"), std::string::npos) << file;
 
   for (const char* bad : {"", "not base64!", "dW50cnVzdGVkIGNvbW1lbnQ6IHgK"}) {
     EXPECT_EQ(parse_public_key_setting(bad).error(),

@@ -2,6 +2,9 @@ import type { Page } from "@playwright/test";
 import { databaseFixture, dbGate, type DatabaseArg } from "./fixtures/database";
 import { expect, scenario, test } from "./harness";
 
+// The key hints as macOS shows them; key-labels.spec.ts has the Linux ones.
+test.use({ platform: "MacIntel" });
+
 const col = (name: string, key = "", data_type = "varchar(255)") => ({
   name,
   data_type,

@@ -3,6 +3,9 @@ import type { Page } from "@playwright/test";
 import { dialogsFixture } from "./fixtures/dialogs";
 import { expect, scenario, test, type Native } from "./harness";
 
+// The key hints as macOS shows them; key-labels.spec.ts has the Linux ones.
+test.use({ platform: "MacIntel" });
+
 const settingsView = {
   tld: "test",
   default_php: "7.4",

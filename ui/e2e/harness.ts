@@ -127,6 +127,8 @@ export function defineFixture<A>(
 
 interface Fixtures {
   served: string[];
+  /** `navigator.platform` as the page sees it; the browser's own when unset. */
+  platform: string | undefined;
   open: (s?: Scenario, ...fixtures: NativeFixture[]) => Promise<Native>;
 }
 
@@ -134,8 +136,14 @@ export const test = base.extend<Fixtures>({
   served: async ({}, use) => {
     await use([]);
   },
-  open: async ({ page, context, served }, use) => {
+  platform: [undefined, { option: true }],
+  open: async ({ page, context, served, platform }, use) => {
     await serveDist(context, served);
+    if (platform !== undefined) {
+      await page.addInitScript((value) => {
+        Object.defineProperty(Navigator.prototype, "platform", { get: () => value });
+      }, platform);
+    }
     await use(async (s = scenario(), ...fixtures) => {
       await page.addInitScript({
         content: `window.__commandArgs = ${JSON.stringify(COMMAND_ARGS)};

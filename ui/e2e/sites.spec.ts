@@ -1,5 +1,8 @@
 import { expect, scenario, test } from "./harness";
 
+// The key hints as macOS shows them; key-labels.spec.ts has the Linux ones.
+test.use({ platform: "MacIntel" });
+
 const row = (page: import("@playwright/test").Page, name: string) =>
   page.locator(`table.sites tr[data-site="${name}"]`);
 

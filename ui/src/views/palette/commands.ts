@@ -2,6 +2,7 @@
 // shell's operations. Tables of what is offered, under which condition and
 // with which texts; the effects are the handlers handed in.
 import { siteUrl } from "../../lib/format";
+import { shortcut } from "../../lib/key-labels";
 import type { FitProblem, SiteStatus, TunnelStatus } from "../../lib/types";
 import { VIEWS, type ViewId } from "../views";
 import type { Item } from "./items";
@@ -25,7 +26,7 @@ export function paletteCommands(h: CommandHandlers): Item[] {
     })),
     { id: "new-site", label: "New site…", run: h.newSite },
     { id: "park", label: "Park folder…", run: h.parkFolder },
-    { id: "settings", label: "Settings", hint: "⌘,", run: h.settings },
+    { id: "settings", label: "Settings", hint: shortcut(","), run: h.settings },
     { id: "restart", label: "Restart daemon", run: h.restartDaemon },
     { id: "update", label: "Check for updates", run: h.checkForUpdate },
   ];

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { site } from "../../testing/fixtures";
 import { paletteCommands } from "./commands";
 import {
@@ -11,15 +11,19 @@ import {
   type ListInput,
 } from "./items";
 
+// The texts as macOS shows them; the Linux key labels are checked at the end.
+vi.stubGlobal("navigator", { platform: "MacIntel" });
+
 const noop = () => {};
-const COMMANDS = paletteCommands({
+const HANDLERS = {
   goTo: noop,
   newSite: noop,
   parkFolder: noop,
   settings: noop,
   restartDaemon: noop,
   checkForUpdate: noop,
-});
+};
+const COMMANDS = paletteCommands(HANDLERS);
 
 function input(extra: Partial<ListInput>): ListInput {
   return {
@@ -183,5 +187,18 @@ describe("labels", () => {
         .map((h) => `${h.caps.join("")} ${h.word}`)
         .join("|"),
     ).toBe(text);
+  });
+});
+
+describe.each([
+  ["macOS", "MacIntel", "⌘↵ browser", "⌘,"],
+  ["Linux", "Linux x86_64", "Ctrl↵ browser", "Ctrl+,"],
+])("key labels on %s", (_, platform, browserHint, settingsHint) => {
+  it("names the platform's command key in the hints and the Settings command", () => {
+    vi.stubGlobal("navigator", { platform });
+    const hints = hintsOf("sites").map((h) => `${h.caps.join("")} ${h.word}`);
+    expect(hints).toContain(browserHint);
+    const settings = paletteCommands(HANDLERS).find((c) => c.id === "settings");
+    expect(settings?.hint).toBe(settingsHint);
   });
 });

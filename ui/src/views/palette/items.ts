@@ -1,5 +1,6 @@
 // What the palette lists: its mode, its rows, the section label, the empty
 // text and the key hints, as plain functions of the palette's state.
+import { commandKey } from "../../lib/key-labels";
 import type { FitProblem, SiteStatus } from "../../lib/types";
 import { recentSites, relativeTime, REASON_LABEL, RECENT_LIMIT, type TimeMap } from "./recent";
 import { fuzzyScore, rankBy, siteScore } from "./score";
@@ -142,7 +143,7 @@ export function hintsOf(mode: Mode): Hint[] {
   return [
     choose,
     { caps: ["↵"], word: "focus" },
-    { caps: ["⌘", "↵"], word: "browser" },
+    { caps: [commandKey(), "↵"], word: "browser" },
     { caps: ["→"], word: "actions" },
     { caps: [">"], word: "commands" },
     { caps: ["esc"], word: "close" },

@@ -1,5 +1,6 @@
 // What the Sites view shows, as plain functions of the site records.
 import { siteUrl } from "../../lib/format";
+import { shortcut } from "../../lib/key-labels";
 import type { FitProblem, SiteStatus } from "../../lib/types";
 
 /** Every white-space separated piece of the filter occurs in host, path, driver or PHP. */
@@ -94,4 +95,4 @@ export function shareToast(hostname: string, publicUrl: string, copied: boolean)
 }
 
 export const NO_MATCH = (filter: string): string => `No site matches “${filter}”. `;
-export const FILTER_PLACEHOLDER = "Filter by name, path, driver or PHP…   /  or  ⌘F";
+export const FILTER_PLACEHOLDER = `Filter by name, path, driver or PHP…   /  or  ${shortcut("F")}`;

@@ -17,7 +17,16 @@ const PLATFORMS = [
 ];
 
 const DATABASE = databaseFixture({
-  connections: [{ key: "shop", label: "shop_db", engine: "mysql", is_prod: false }],
+  connections: [
+    {
+      key: "shop",
+      label: "shop_db",
+      engine: "mysql",
+      database: "shop_db",
+      environment: "Local",
+      is_prod: false,
+    },
+  ],
   tables: { shop: ["users"] },
   data: {},
   foreignKeys: {},

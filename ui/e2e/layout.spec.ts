@@ -1,0 +1,196 @@
+// The views' layout from the window's smallest size up: column widths that
+// hold their content, one-line hosts and paths cut with an ellipsis.
+import type { Locator, Page } from "@playwright/test";
+import { navTo, trafficFixture } from "./fixtures/traffic";
+import { expect, scenario, site, test } from "./harness";
+
+const SIZES = [
+  { width: 820, height: 600 },
+  { width: 960, height: 650 },
+  { width: 1400, height: 900 },
+];
+
+type Box = { left: number; right: number; top: number; bottom: number; height: number };
+const box = (l: Locator): Promise<Box> =>
+  l.evaluate((e) => {
+    const r = e.getBoundingClientRect();
+    return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, height: r.height };
+  });
+/** Whether the element shows its whole text (nothing cut). */
+const whole = (l: Locator) => l.evaluate((e) => e.scrollWidth <= e.clientWidth);
+
+const LONG = "a-rather-long-project-name-for-a-narrow-window";
+const SITES = [
+  site(LONG, { path: `/home/dev/Code/clients/${LONG}/current`, node: "20" }),
+  site("blog", { driver: "wordpress", php: "7.4" }),
+  site("grafana", {
+    driver: "proxy",
+    docker: true,
+    docker_id: "4f2a9c",
+    proxy_to: "127.0.0.1:3001",
+  }),
+];
+
+for (const size of SIZES) {
+  test.describe(`${size.width}×${size.height}`, () => {
+    test.use({ viewport: size });
+
+    test("Sites: every column holds its content, the host one line", async ({ page, open }) => {
+      await open(scenario({ sites: SITES }));
+      const table = page.locator("table.sites");
+      const content = await box(page.locator(".content"));
+      expect((await box(table)).right).toBeLessThanOrEqual(content.right);
+
+      const heads = await table.locator("th").evaluateAll((ths) =>
+        ths.map((th) => {
+          const r = th.getBoundingClientRect();
+          const range = document.createRange();
+          range.selectNodeContents(th);
+          return { left: r.left, right: r.right, text: range.getBoundingClientRect().right };
+        }),
+      );
+      for (const head of heads) expect(head.text).toBeLessThanOrEqual(head.right);
+
+      for (const name of [LONG, "blog", "grafana"]) {
+        const row = table.locator(`tr[data-site="${name}"]`);
+        const cells = row.locator("td");
+        const host = await box(cells.nth(0));
+        const link = await box(row.locator(".host a"));
+        expect(link.height).toBeLessThan(24);
+        expect(link.right).toBeLessThanOrEqual(host.right);
+        const detail = row.locator(".host .detail");
+        expect((await box(detail)).height).toBeLessThan(20);
+
+        const badgeCell = await box(cells.nth(1));
+        expect((await box(row.locator(".badge"))).right).toBeLessThanOrEqual(badgeCell.right);
+        for (const select of await row.locator("select").all()) {
+          const cell = await box(select.locator(".."));
+          const b = await box(select);
+          expect(b.right).toBeLessThanOrEqual(cell.right);
+          expect(b.height).toBeLessThan(28);
+        }
+        const actions = await box(cells.nth(5));
+        for (const button of await row.locator(".actions button").all()) {
+          const b = await box(button);
+          expect(b.left).toBeGreaterThanOrEqual(actions.left);
+          expect(b.right).toBeLessThanOrEqual(actions.right);
+        }
+      }
+      const long = table.locator(`tr[data-site="${LONG}"]`);
+      if (size.width < 1400) {
+        await expect(long.locator(".host a")).toHaveCSS("text-overflow", "ellipsis");
+        expect(await whole(long.locator(".host a"))).toBe(false);
+      }
+      await page.screenshot({ path: `test-results/layout-sites-${size.width}.png` });
+    });
+  });
+}
+
+const T0 = Date.UTC(2026, 11, 17, 22, 34, 56, 789);
+const LONG_PATH = `/api/v2/orders/2026/12/17/${"segment/".repeat(30)}end?page=2`;
+const traffic = trafficFixture({
+  requests: [
+    {
+      id: 12345,
+      epoch_ms: T0,
+      site: "shopping",
+      method: "OPTIONS",
+      path: LONG_PATH,
+      status: 404,
+      duration_ms: 12345,
+      https: true,
+      time: "",
+    },
+    {
+      id: 12344,
+      epoch_ms: T0,
+      site: "blog",
+      method: "POST",
+      path: "/",
+      status: 200,
+      duration_ms: 3,
+      https: true,
+      time: "",
+    },
+  ],
+  hooks: [
+    {
+      id: 9876,
+      epoch_ms: T0,
+      site: "stripe",
+      method: "DELETE",
+      path: LONG_PATH,
+      status: 200,
+      duration_ms: 1,
+      https: true,
+      time: "",
+    },
+  ],
+  tunnels: [
+    {
+      site: "blog.test",
+      public_url: "https://blog.share.example",
+      started_at_ms: T0,
+      request_count: 1,
+    },
+  ],
+  tunnelRequests: [
+    {
+      site: "blog.test",
+      at_unix_ms: T0,
+      method: "OPTIONS",
+      path: LONG_PATH,
+      status: 200,
+      duration_ms: 12345,
+    },
+  ],
+});
+
+/** The path cell cut at `max` px with an ellipsis, every other cell of the row whole. */
+async function expectCutPath(row: Locator, pathIndex: number, max: number) {
+  const cells = await row.locator("td").all();
+  for (const [i, cell] of cells.entries()) {
+    if (i === pathIndex) continue;
+    expect(await whole(cell), `cell ${i}: ${await cell.textContent()}`).toBe(true);
+  }
+  const path = cells[pathIndex];
+  await expect(path).toHaveCSS("text-overflow", "ellipsis");
+  expect(await whole(path)).toBe(false);
+  const b = await box(path);
+  expect(b.right - b.left).toBeLessThanOrEqual(max);
+  expect(b.height).toBeLessThan(30);
+}
+
+for (const size of SIZES) {
+  test.describe(`${size.width}×${size.height}`, () => {
+    test.use({ viewport: size });
+
+    test("traffic tables: short columns whole, the path cut at its width", async ({
+      page,
+      open,
+    }) => {
+      await open(scenario(), traffic);
+      const right = async (table: Locator) =>
+        expect((await box(table)).right).toBeLessThanOrEqual(
+          (await box(page.locator(".content"))).right,
+        );
+
+      await navTo(page, "Requests");
+      const requests = page.locator("table.requests");
+      await expect(requests.locator("tr.entry")).toHaveCount(2);
+      await expectCutPath(requests.locator("tr.entry").first(), 6, 460);
+      await right(requests);
+      await page.screenshot({ path: `test-results/layout-requests-${size.width}.png` });
+
+      await navTo(page, "Webhooks");
+      const hooks = page.locator("table.hooks");
+      await expectCutPath(hooks.locator("tr.entry").first(), 4, 420);
+      await right(hooks);
+
+      await navTo(page, "Tunnels");
+      const tunnels = page.locator("table.inspected");
+      await expectCutPath(tunnels.locator("tbody tr").first(), 3, 360);
+      await right(tunnels);
+    });
+  });
+}

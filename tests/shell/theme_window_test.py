@@ -1,0 +1,178 @@
+"""The page's form controls as WebKitGTK draws them in the real window, in
+both themes: pelto-gui over the scripted daemon, driven through
+WebKitWebDriver under Xvfb, with the colours read from the screen (the X
+server's copy of the window), not from the page's computed styles.
+
+    theme_window_test.py <pelto-gui> <fake-daemon> <artifact folder>
+
+Runs inside a private X server and D-Bus session (see theme_window_test.sh)."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from webdriver import Driver, WebDriverError  # noqa: E402
+from x11 import Display  # noqa: E402
+
+APP, FAKE_DAEMON, ARTIFACTS = sys.argv[1], sys.argv[2], sys.argv[3]
+failures = []
+
+# The theme's colours: a table's select on --bg-3, a view's field on --bg.
+THEMES = {
+    "dark": {"select": 0x1F2030, "field": 0x16161E},
+    "light": {"select": 0xECEEF3, "field": 0xFFFFFF},
+}
+# How far a read colour may be from the theme's (per channel): the engine
+# blends nothing into a plain background, but leaves room for dithering.
+TOLERANCE = 6
+
+
+def check(name, ok, detail=""):
+    print(("ok     " if ok else "FAILED ") + name + ("" if ok else f": {detail}"), flush=True)
+    if not ok:
+        failures.append(name)
+
+
+def channels(rgb):
+    return (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF
+
+
+def near(got, want):
+    return got is not None and all(abs(a - b) <= TOLERANCE for a, b in zip(channels(got), channels(want)))
+
+
+def start_daemon(work):
+    """The scripted daemon with one Laravel site (a PHP and a Node select)."""
+    home = os.path.join(work, "home")
+    os.makedirs(os.path.join(home, "run"), exist_ok=True)
+
+    def ok(data):
+        return {"reply": {"ok": True, "error": None, "data": data}}
+
+    site = {"name": "shop", "hostname": "shop.test", "path": "/srv/shop", "document_root": "/srv/shop/public",
+            "driver": "laravel", "php": "8.3", "secure": False, "kind": "parked"}
+    scenario = {"commands": {
+        "status": ok({"status": {"version": "1.12.4", "tld": "test", "http_port": 80, "https_port": 443,
+                                 "dns_port": 53, "site_count": 1, "services": []}}),
+        "list_sites": ok({"sites": [site]}),
+        "php_version_list": ok({"php_versions": [{"major": "8.3", "installed": True, "version": "8.3.14"}]}),
+        "node_list": ok({"nodes": [{"major": "22", "installed": True, "version": "22.11.0"}]}),
+        "dev_list": ok({"dev_sites": []}),
+        "tunnel_list": ok({"tunnels": []}),
+    }}
+    path = os.path.join(work, "scenario.json")
+    with open(path, "w") as f:
+        json.dump(scenario, f)
+    daemon = subprocess.Popen([FAKE_DAEMON, "--scenario", path, "--die-with-parent"],
+                              env=dict(os.environ, PELTO_HOME=home), stdout=subprocess.PIPE, text=True)
+    check("fake daemon ready", daemon.stdout.readline().strip() == "ready")
+    os.environ["PELTO_HOME"] = home  # the driver hands its environment to the application
+    return daemon
+
+
+# A point of the element's own background: inside its border, left of its
+# text, halfway down; in the page's coordinates.
+BACKGROUND_POINT = """
+const el = document.querySelector(arguments[0]);
+if (!el) return null;
+el.scrollIntoView({block: 'center'});
+const r = el.getBoundingClientRect();
+return [Math.round(r.left + 3), Math.round(r.top + r.height / 2)];
+"""
+
+
+def read_colour(s, display, window, selector):
+    """The colour on the screen at the background point of `selector`."""
+    s.wait_for(f"return document.querySelector({json.dumps(selector)}) !== null")
+    point = s.run(BACKGROUND_POINT, selector)
+    time.sleep(0.6)  # let the scroll and the hover state be painted
+    return display.pixel(window, point[0], point[1]) if point else None
+
+
+# The right end of a number field, where the engine draws its spin buttons.
+SPIN_BOX = """
+const r = document.querySelector('input[type=number]').getBoundingClientRect();
+return [Math.round(r.right - 30), Math.round(r.top + 4), Math.round(r.right - 4), Math.round(r.bottom - 4)];
+"""
+
+
+def luminance(rgb):
+    r, g, b = channels(rgb)
+    return (299 * r + 587 * g + 114 * b) // 1000
+
+
+def light_share(s, display, window):
+    """The share of near-white pixels in the spin buttons' corner of the number field."""
+    left, top, right, bottom = s.run(SPIN_BOX)
+    values = [luminance(display.pixel(window, x, y) or 0)
+              for x in range(left, right) for y in range(top, bottom)]
+    return sum(v > 200 for v in values) / len(values)
+
+
+def themes(s, display, window):
+    for theme, want in THEMES.items():
+        s.run("localStorage.setItem('pelto-theme', arguments[0]); location.reload();", theme)
+        s.wait_for("return document.querySelector('table.sites select') !== null")
+        time.sleep(1.0)
+        got = read_colour(s, display, window, "table.sites select")
+        check(f"{theme}: a Sites select is drawn on the theme's colour", near(got, want["select"]),
+              f"#{got or 0:06x}, want #{want['select']:06x}")
+        shot(display, window, f"theme-{theme}-sites.png")
+
+        s.run("[...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Tools')).click()")
+        got = read_colour(s, display, window, "input[type=number]")
+        check(f"{theme}: a number field is drawn on the theme's colour", near(got, want["field"]),
+              f"#{got or 0:06x}, want #{want['field']:06x}")
+        if theme == "dark":
+            # only the arrows are light, not the buttons' face
+            share = light_share(s, display, window)
+            check("dark: the number field's spin buttons are dark", share < 0.1, f"{share:.0%} near white")
+        shot(display, window, f"theme-{theme}-tools.png")
+
+
+def shot(display, window, name):
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    path = os.path.join(ARTIFACTS, name)
+    with open(path, "wb") as f:
+        f.write(display.capture_png(window))
+    print(f"screenshot: {path}")
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="pelto-theme-")
+    os.environ["XDG_DATA_HOME"] = os.path.join(work, "data")
+    os.environ["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+    daemon = start_daemon(work)
+    log = open(os.path.join(work, "driver.log"), "w")
+    driver = Driver(log)
+    display = Display()
+    try:
+        s = driver.session(APP, ["--automation"])
+        s.wait_for("return document.readyState === 'complete' && !document.getElementById('splash')")
+        window = display.find("Pelto")
+        size = display.size(window)
+        inner = s.run("return [innerWidth, innerHeight]")
+        # the page fills the window: page and screen coordinates agree
+        check("the page fills the window", list(size) == inner, f"window {size}, page {inner}")
+        themes(s, display, window)
+        s.delete()
+    except (WebDriverError, RuntimeError) as e:
+        check("driven window", False, e)
+    finally:
+        display.close()
+        driver.stop()
+        daemon.terminate()
+        daemon.wait()
+    if failures:
+        print(f"{len(failures)} check(s) failed; driver log: {log.name}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -16,11 +16,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+from checks import check, exit_status  # noqa: E402
 from webdriver import Driver, WebDriverError  # noqa: E402
 from x11 import Display  # noqa: E402
 
 APP, FAKE_DAEMON, ARTIFACTS = sys.argv[1], sys.argv[2], sys.argv[3]
-failures = []
 
 # The theme's colours: a table's select on --bg-3, a view's field on --bg.
 THEMES = {
@@ -30,12 +30,6 @@ THEMES = {
 # How far a read colour may be from the theme's (per channel): the engine
 # blends nothing into a plain background, but leaves room for dithering.
 TOLERANCE = 6
-
-
-def check(name, ok, detail=""):
-    print(("ok     " if ok else "FAILED ") + name + ("" if ok else f": {detail}"), flush=True)
-    if not ok:
-        failures.append(name)
 
 
 def channels(rgb):
@@ -155,8 +149,7 @@ def main():
         s = driver.session(APP, ["--automation"])
         s.wait_for("return document.readyState === 'complete' && !document.getElementById('splash')")
         window = display.find("Pelto")
-        size = display.size(window)
-        inner = s.run("return [innerWidth, innerHeight]")
+        size, inner = display.size(window), s.run("return [innerWidth, innerHeight]")
         # the page fills the window: page and screen coordinates agree
         check("the page fills the window", list(size) == inner, f"window {size}, page {inner}")
         themes(s, display, window)
@@ -167,11 +160,7 @@ def main():
         display.close()
         driver.stop()
         daemon.terminate()
-        daemon.wait()
-    if failures:
-        print(f"{len(failures)} check(s) failed; driver log: {log.name}")
-        return 1
-    return 0
+    return exit_status(f"driver log: {log.name}")
 
 
 if __name__ == "__main__":

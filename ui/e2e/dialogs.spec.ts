@@ -1,23 +1,12 @@
 // The Settings, New site and About dialogs against the scripted native side.
 import type { Page } from "@playwright/test";
-import { dialogsFixture } from "./fixtures/dialogs";
+import { dialogsFixture, SETTINGS } from "./fixtures/dialogs";
 import { expect, scenario, test, type Native } from "./harness";
 
 // The key hints as macOS shows them; key-labels.spec.ts has the Linux ones.
 test.use({ platform: "MacIntel" });
 
-const settingsView = {
-  tld: "test",
-  default_php: "7.4",
-  auto_start: false,
-  mail_enabled: true,
-  mail_port: 1025,
-  http_port: 80,
-  https_port: 443,
-  dns_port: 53,
-  parked: ["/Users/ann/Code", "/Users/ann/Old"],
-  php_versions: ["8.3", "8.2"],
-};
+const settingsView = SETTINGS;
 
 const dialog = (page: Page, name: string) => page.getByRole("dialog", { name });
 const toast = (page: Page) => page.locator(".toast");

@@ -1,6 +1,6 @@
 // Every key hint of the page names the command key of the platform the page
 // runs on: ⌘ on macOS, Ctrl on Linux.
-import { databaseFixture } from "./fixtures/database";
+import { usersDatabase } from "./fixtures/database";
 import { expect, scenario, test } from "./harness";
 
 const PLATFORMS = [
@@ -15,23 +15,6 @@ const PLATFORMS = [
     cap: "Ctrl",
   },
 ];
-
-const DATABASE = databaseFixture({
-  connections: [
-    {
-      key: "shop",
-      label: "shop_db",
-      engine: "mysql",
-      database: "shop_db",
-      environment: "Local",
-      is_prod: false,
-    },
-  ],
-  tables: { shop: ["users"] },
-  data: {},
-  foreignKeys: {},
-  queries: {},
-});
 
 for (const p of PLATFORMS) {
   test.describe(`on ${p.name}`, () => {
@@ -59,7 +42,7 @@ for (const p of PLATFORMS) {
     });
 
     test("the database editor names its run keys", async ({ page, open }) => {
-      await open(scenario(), DATABASE);
+      await open(scenario(), usersDatabase());
       await page.locator(".nav-item", { hasText: "Database" }).click();
       await expect(page.locator(".sql-editor textarea")).toHaveAttribute(
         "placeholder",

@@ -2,8 +2,8 @@
 // controls in the theme's colours, the table rule, the Settings dialog's
 // columns, and the few view rules that keep a box within its place.
 import type { Locator, Page } from "@playwright/test";
-import { databaseFixture } from "./fixtures/database";
-import { dialogsFixture } from "./fixtures/dialogs";
+import { usersDatabase } from "./fixtures/database";
+import { dialogsFixture, SETTINGS } from "./fixtures/dialogs";
 import { logsFixture } from "./fixtures/logs";
 import { mail, mailFixture } from "./fixtures/mail";
 import { navTo } from "./fixtures/traffic";
@@ -32,35 +32,8 @@ const css = (l: Locator, property: string, pseudo?: string) =>
 type Box = { left: number; right: number; top: number; bottom: number; width: number };
 const box = (l: Locator): Promise<Box> => l.evaluate((e) => e.getBoundingClientRect().toJSON());
 
-const col = (name: string, key = "", data_type = "varchar(255)") => ({
-  name,
-  data_type,
-  nullable: key === "",
-  key,
-});
-const DATABASE = databaseFixture({
-  connections: [
-    {
-      key: "shop",
-      label: "shop_db",
-      engine: "mysql",
-      database: "shop_db",
-      environment: "Local",
-      is_prod: false,
-    },
-  ],
-  tables: { shop: ["users"] },
-  data: {
-    "shop/users": {
-      columns: [col("id", "PRI", "int"), col("name"), col("bio", "", "text")],
-      rows: [["1", "ann", "x".repeat(400)]],
-      indexes: [{ name: "PRIMARY", unique: true, columns: ["id"] }],
-    },
-  },
-});
-
 async function openDatabase(page: Page, open: (...a: any[]) => Promise<unknown>) {
-  await open(scenario(), DATABASE);
+  await open(scenario(), usersDatabase([["1", "ann", "x".repeat(400)]]));
   await navTo(page, "Database");
   await page.locator(".tables button", { hasText: "users" }).click();
 }
@@ -97,18 +70,7 @@ for (const [theme, colour] of Object.entries(THEMES)) {
       await open(
         scenario(),
         dialogsFixture({
-          settings: {
-            tld: "test",
-            default_php: "8.3",
-            auto_start: false,
-            mail_enabled: true,
-            mail_port: 1025,
-            http_port: 80,
-            https_port: 443,
-            dns_port: 53,
-            parked: [],
-            php_versions: ["8.3"],
-          },
+          settings: SETTINGS,
         }),
       );
       await page.locator(".toolbar .btn.icon", { hasText: "⚙" }).click();

@@ -97,8 +97,8 @@ TEST_F(TableNamesPostgres, EachListedTableIsTheOneReadDescribedAndWritten) {
 
 class TableNamesMysql : public testing_support::MysqlTest {
  protected:
-  std::string value_of(const std::string& table, const std::string& where = "id = 1") {
-    const auto rows = run("SELECT v FROM `" + database_ + "`." + table + " WHERE " + where).rows;
+  std::string value_of(const std::string& table) {
+    const auto rows = run("SELECT v FROM `" + database_ + "`." + table).rows;
     return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0].value_or("NULL") : "?";
   }
 };
@@ -149,8 +149,9 @@ TEST_F(TableNamesMysql, BinaryKeyAddressesItsRowOnlyWhenItArrivedAsText) {
 
   EXPECT_EQ(db_update_cell(r, "shop", "tokens", "v", "new", {{"id", bytes}}), "0");
   EXPECT_EQ(db_update_cell(r, "shop", "tokens", "v", "new", {{"id", text}}), "1");
-  EXPECT_EQ(value_of("tokens", "id = UNHEX('00FF9A10C3280000000000000000AB01')"), "old");
-  EXPECT_EQ(value_of("tokens", "id = 'ab-12'"), "new");
+  EXPECT_EQ(run("SELECT HEX(id), v FROM tokens ORDER BY id").rows,
+            (std::vector<zuvdb::Row>{{"00FF9A10C3280000000000000000AB01", "old"},
+                                     {"61622D31320000000000000000000000", "new"}}));
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ TEST_F(TableNamesPostgres, EachListedTableIsTheOneReadDescribedAndWritten) {
   run("CREATE TABLE \"Stocks\"(id int PRIMARY KEY, v text, \"Ticker\" text)");
   run("CREATE TABLE \"my table\"(id int PRIMARY KEY, v text, blank int)");
   run("CREATE TABLE \"order\"(id int PRIMARY KEY, v text, placed date)");
-  run("CREATE TABLE orders(id int PRIMARY KEY, v text)");
-  run("CREATE TABLE extra.orders(id int PRIMARY KEY, v text, shadowed int)");
+  run("CREATE TABLE orders(id int PRIMARY KEY, v text, stock int REFERENCES stocks(id))");
+  run("CREATE TABLE extra.orders(id int PRIMARY KEY, v text, shadowed int REFERENCES "
+      "\"Stocks\"(id))");
   run("CREATE TABLE extra.only_extra(id int PRIMARY KEY, v text)");
   run("CREATE TABLE archive.hidden(id int PRIMARY KEY, v text)");
   const std::vector<std::string> tables = {
@@ -80,10 +81,14 @@ TEST_F(TableNamesPostgres, EachListedTableIsTheOneReadDescribedAndWritten) {
       {"Stocks", "select * from \"Stocks\" limit 500", {"id", "v", "Ticker"}},
       {"my table", "select * from \"my table\" limit 500", {"id", "v", "blank"}},
       {"order", "select * from \"order\" limit 500", {"id", "v", "placed"}},
-      {"orders", "select * from orders limit 500", {"id", "v"}},
+      {"orders", "select * from orders limit 500", {"id", "v", "stock"}},
       {"only_extra", "select * from only_extra limit 500", {"id", "v"}},
   };
   for (const auto& c : choices) choose_and_edit(site, c);
+  // The schema of orders shows its own foreign key, not the shadowed one's.
+  EXPECT_EQ(site.ok(db_foreign_keys(site.registry(), "shop")),
+            json::parse(R"([{"table":"orders","column":"stock","ref_table":"stocks",)"
+                        R"("ref_column":"id"}])"));
 
   EXPECT_EQ(value_of("public.stocks"), "edited stocks");
   EXPECT_EQ(value_of("public.\"Stocks\""), "edited Stocks");

@@ -1,5 +1,6 @@
-// The result grid's rules: its meta line, which grids may be edited, the
-// primary-key pairs that name an edited row, and when an edit is written.
+// The result grid's rules: the query a chosen table is read with, its meta
+// line, which grids and rows may be edited, the primary-key pairs that name an
+// edited row, and when an edit is written.
 import type { Cell, ColumnInfo, ConnectionInfo, QueryResult } from "../../lib/types";
 import { tableName } from "./table-name";
 import { keyBinaryText, keyNotTextText } from "./texts";

@@ -1,9 +1,10 @@
 // Per engine, the words that cannot stand as a bare table name in
-// "select * from {table} limit 500": each was tried against the engine's own
-// server. PostgreSQL's are its reserved keywords and those reserved except as
-// function or type names (some of these, such as current_user, would read a
-// function instead of the table); MySQL's are MariaDB's together with those
-// MySQL 8 reserves; ClickHouse reads every word there as a name.
+// "select * from {table} limit 500". PostgreSQL's are its reserved keywords
+// and those reserved except as function or type names (some of these, such
+// as current_user, would read a function instead of the table); MySQL's are
+// those a MariaDB server refuses there, together with the words MySQL 8
+// reserves; SQLite's are those it refuses there; ClickHouse reads every word
+// there as a name.
 
 const words = (list: string) => new Set(list.split(/\s+/).filter((w) => w !== ""));
 

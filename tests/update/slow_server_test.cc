@@ -32,6 +32,7 @@ class SlowServer : public test::UpdaterFixture {
     fs::create_directories(www("pelto"));
     const nlohmann::json manifest = {
         {"version", "1.12.5"},
+        {"notes", std::string(2000, '.')},
         {"packages", {{"linux-x86_64", {{"url", url}, {"signature", sig}}}}}};
     write_file(www(name), manifest.dump());
   }
@@ -46,9 +47,11 @@ class SlowServer : public test::UpdaterFixture {
 TEST_F(SlowServer, GivesUpOnADripSoonAfterTheGrace) {
   const std::string sig =
       publish("drip.tar.gz", package_of("pelto-gui", elf_program(incompressible(4096))), *ours_);
-  const std::string package_url = server_->https_url("/drip/drip.tar.gz");
+  // 50 bytes a second: far below the pace, yet a whole body (some 4 KiB) comes
+  // in a minute or so, so a fetch that does not give up fails slowly, not never.
+  const std::string package_url = server_->https_url("/drip/drip.tar.gz?bps=50");
   publish_manifest("pelto/latest.json", package_url, sig);
-  const std::string manifest_url = server_->https_url("/drip/pelto/latest.json");
+  const std::string manifest_url = server_->https_url("/drip/pelto/latest.json?bps=50");
 
   struct Case {
     const char* what;
@@ -72,7 +75,7 @@ TEST_F(SlowServer, GivesUpOnADripSoonAfterTheGrace) {
     EXPECT_TRUE(r.error().starts_with("could not download " + c.url +
                                       ": the server sent under 1 KiB/s on average over "))
         << r.error();
-    // At two bytes a second the whole body would take many minutes.
+    // Soon after the one-second grace.
     EXPECT_LT(took, std::chrono::seconds(10));
     expect_unchanged();
   }

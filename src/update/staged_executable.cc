@@ -45,11 +45,11 @@ std::expected<StagedExecutable, std::string> StagedExecutable::create(const fs::
       (fs::path(folder_of(executable)) / (staged_prefix(executable) + "XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return std::unexpected(install_failed(executable.string(), std::strerror(errno)));
-  StagedExecutable staged(executable, std::move(temp), fd);
   // Held until the file is renamed or removed, so that no cleanup takes it
-  // meanwhile.
-  if (::flock(fd, LOCK_EX) != 0) return staged.fail(errno);
-  return staged;
+  // meanwhile. Where the file system has no such locks, cleanups cannot take
+  // one either and leave every file alone.
+  ::flock(fd, LOCK_EX);
+  return StagedExecutable(executable, std::move(temp), fd);
 }
 
 StagedExecutable::StagedExecutable(fs::path executable, std::string temp, int fd)

@@ -27,8 +27,7 @@ THEMES = {
     "dark": {"select": 0x1F2030, "field": 0x16161E},
     "light": {"select": 0xECEEF3, "field": 0xFFFFFF},
 }
-# How far a read colour may be from the theme's (per channel): the engine
-# blends nothing into a plain background, but leaves room for dithering.
+# How far, per channel, a colour read from the screen may be from the theme's.
 TOLERANCE = 6
 
 
@@ -84,7 +83,7 @@ def read_colour(s, display, window, selector):
     """The colour on the screen at the background point of `selector`."""
     s.wait_for(f"return document.querySelector({json.dumps(selector)}) !== null")
     point = s.run(BACKGROUND_POINT, selector)
-    time.sleep(0.6)  # let the scroll and the hover state be painted
+    time.sleep(0.6)  # let the scrolled page be painted
     return display.pixel(window, point[0], point[1]) if point else None
 
 

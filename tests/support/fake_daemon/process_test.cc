@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_daemon_process.h"
@@ -62,6 +63,31 @@ TEST(FakeDaemonProcessTest, AnswersFromTheScenarioAndLogsRequests) {
     sent.push_back(c.request);
   }
   EXPECT_EQ(daemon.requests(), sent);
+}
+
+TEST(FakeDaemonProcessTest, AnswersByAMemberEachCaseWithItsOwnSequence) {
+  FakeDaemonProcess daemon(R"({
+    "commands": {
+      "request_detail": {"by": "id", "cases": {
+        "1": {"sequence": [{"raw": "first of 1"}, {"raw": "then 1"}]},
+        "2": {"sequence": [{"raw": "first of 2"}, {"raw": "then 2"}]}},
+        "otherwise": {"reply": {"ok": true, "error": null, "data": {"request_detail": null}}}}
+    },
+    "default": {"raw": "default"}
+  })");
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"cmd":"request_detail","id":1})", "first of 1\n"},
+      {R"({"cmd":"request_detail","id":2})", "first of 2\n"},
+      {R"({"cmd":"request_detail","id":1})", "then 1\n"},
+      {R"({"cmd":"request_detail","id":1})", "then 1\n"},
+      {R"({"cmd":"request_detail","id":2})", "then 2\n"},
+      {R"({"cmd":"request_detail","id":9})",
+       "{\"ok\":true,\"error\":null,\"data\":{\"request_detail\":null}}\n"},
+      {R"({"cmd":"request_log"})", "default\n"},
+  };
+  for (const auto& [request, reply] : cases) {
+    EXPECT_EQ(exchange(daemon.socket_path(), request), reply) << request;
+  }
 }
 
 TEST(FakeDaemonProcessTest, PicksUpANewScenarioAndStopsCleanly) {

@@ -148,9 +148,9 @@ def daemon_commands(sites, sites_dir, home, php_versions):
         "update_settings": message("Settings saved"),
         "doctor": ok({"doctor": env.doctor()}),
         "mysql_migrate": message("Copied 3 databases from the other server:\n"
-                                 "  blog       12 tables    8,412 rows\n"
-                                 "  crm        31 tables  120,377 rows\n"
-                                 "  analytics   4 tables    2,009 rows"),
+                                 "blog: 12 tables, 8,412 rows\n"
+                                 "crm: 31 tables, 120,377 rows\n"
+                                 "analytics: 4 tables, 2,009 rows"),
         "db_convert": message("Converted the database: 4 tables, 1,204 rows.\n"
                               "Indexes and foreign keys were recreated on the target."),
         # The demo's daemon stays up: the panel finds it running again.

@@ -10,7 +10,8 @@
 // members, such as an id) and answers as scripted: a reply line, a raw line,
 // nothing at all, or a close without a byte. The scenario file is read again
 // whenever it changes, so a test can rewrite it between calls. SIGTERM or
-// SIGINT ends it cleanly (exit status 0) and removes the socket.
+// SIGINT ends it cleanly (exit status 0) and removes the socket, as does a
+// reply scripted with "exit": true once it is sent.
 //
 // Scenario file (JSON):
 //   {
@@ -20,7 +21,7 @@
 //       "doctor":     {"raw_hex": "7b226f6b223aff7d"},
 //       "mail_list":  {"raw_base64": "eyJvayI6dHJ1ZX0="},
 //       "get_settings": "never",
-//       "shutdown":   "close",
+//       "shutdown":   {"reply": {"ok": true}, "exit": true},
 //       "park":       {"sequence": [{"reply": {"ok": false}}, {"reply": {"ok": true}}]},
 //       "link":       {"reply": {"ok": true}, "delay_ms": 200},
 //       "mail_get":   {"by": "id", "cases": {"1": {"reply": {"ok": true}}},
@@ -238,6 +239,7 @@ class Daemon {
       }
     }
     socket.close(ec);
+    if (reply.exit) stop();
   }
 
   void append_to_log(const std::string& line) {

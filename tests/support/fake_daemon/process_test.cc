@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,23 @@ TEST(FakeDaemonProcessTest, AnswersByAMemberEachCaseWithItsOwnSequence) {
   for (const auto& [request, reply] : cases) {
     EXPECT_EQ(exchange(daemon.socket_path(), request), reply) << request;
   }
+}
+
+TEST(FakeDaemonProcessTest, StopsAfterAReplyScriptedToEndIt) {
+  FakeDaemonProcess daemon(R"({"commands": {
+    "status": {"reply": {"ok": true}},
+    "shutdown": {"reply": {"ok": true, "data": {"message": "stopping"}}, "exit": true}}})");
+  EXPECT_EQ(exchange(daemon.socket_path(), R"({"cmd":"status"})"), "{\"ok\":true}\n");
+  EXPECT_EQ(exchange(daemon.socket_path(), R"({"cmd":"shutdown"})"),
+            "{\"ok\":true,\"data\":{\"message\":\"stopping\"}}\n");
+  // Gone by itself: the socket is removed and the exit status is 0.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::filesystem::exists(daemon.socket_path()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(std::filesystem::exists(daemon.socket_path()));
+  EXPECT_EQ(daemon.stop(), 0);
 }
 
 TEST(FakeDaemonProcessTest, PicksUpANewScenarioAndStopsCleanly) {

@@ -51,6 +51,9 @@ std::expected<Reply, Error> parse_reply(const Json& spec, std::string_view where
     } else if (key == "no_newline") {
       if (!value.is_boolean()) return std::unexpected(at + ": \"no_newline\" must be a boolean");
       reply.newline = !value.get<bool>();
+    } else if (key == "exit") {
+      if (!value.is_boolean()) return std::unexpected(at + ": \"exit\" must be a boolean");
+      reply.exit = value.get<bool>();
     } else {
       return std::unexpected(at + ": unknown member \"" + key + "\"");
     }

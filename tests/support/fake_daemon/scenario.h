@@ -25,6 +25,7 @@ struct Reply {
   std::string bytes;
   bool newline = true;
   std::chrono::milliseconds delay{0};
+  bool exit = false;  // the daemon stops once this reply is sent, as on SIGTERM
 };
 
 struct Case;

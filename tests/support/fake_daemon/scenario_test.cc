@@ -17,7 +17,8 @@ TEST(ScenarioTest, ReadsEveryReplyForm) {
       "d": {"raw_base64": "eyJvayI6dHJ1ZX0="},
       "e": "never",
       "f": {"close": true},
-      "g": {"sequence": [{"reply": 1}, "close"]}
+      "g": {"sequence": [{"reply": 1}, "close"]},
+      "h": {"close": true, "exit": true}
     },
     "default": {"reply": {"ok": false}}
   })");
@@ -34,6 +35,8 @@ TEST(ScenarioTest, ReadsEveryReplyForm) {
   EXPECT_EQ(c.at("f").replies[0].kind, Reply::Kind::close);
   ASSERT_EQ(c.at("g").replies.size(), 2u);
   EXPECT_EQ(c.at("g").replies[1].kind, Reply::Kind::close);
+  EXPECT_FALSE(c.at("g").replies[1].exit);
+  EXPECT_TRUE(c.at("h").replies[0].exit);
   ASSERT_TRUE(scenario->fallback.has_value());
 }
 
@@ -55,6 +58,7 @@ TEST(ScenarioTest, RefusesMistakesWithTheirPlace) {
       {R"({"commands":{"x":{"raw_hex":"7"}}})", R"(commands.x: "raw_hex" does not decode)"},
       {R"({"commands":{"x":{"raw":"y","delay_ms":-1}}})",
        R"(commands.x: "delay_ms" must be a non-negative integer)"},
+      {R"({"commands":{"x":{"raw":"y","exit":1}}})", R"(commands.x: "exit" must be a boolean)"},
       {R"({"commands":{"x":{"sequence":[{"raw":"a"},{"bogus":1}]}}})",
        R"(commands.x[1]: unknown member "bogus")"},
       {R"({"default":{"sequence":[]}})",

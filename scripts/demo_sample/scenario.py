@@ -153,7 +153,6 @@ def daemon_commands(sites, sites_dir, home, php_versions):
                                  "analytics: 4 tables, 2,009 rows"),
         "db_convert": message("Converted the database: 4 tables, 1,204 rows.\n"
                               "Indexes and foreign keys were recreated on the target."),
-        # The demo's daemon stays up: the panel finds it running again.
-        "shutdown": message("daemon stopping"),
+        "shutdown": dict(message("daemon stopping"), exit=True),
         "restart_daemon": message("daemon restarting"),
     }

@@ -132,7 +132,7 @@ def actions(seen):
                                "php": "8.3", "initGit": True}),
               ("mysql_migrate", {"host": "127.0.0.1", "port": 3306, "user": "root", "password": ""}),
               ("db_convert", {"source": {"kind": "mysql"}, "target": {"kind": "sqlite"}}),
-              ("stop_daemon", {}), ("restart_daemon", {})]
+              ("restart_daemon", {})]
     return calls
 
 
@@ -160,6 +160,9 @@ def main():
         check("the sites with git history have their activity", len(active) == 4, active)
         ask_all(bridge, records(seen))
         ask_all(bridge, actions(seen), expect=lambda value: True)
+        # Last: Stop ends the daemon, as the real one ends.
+        ask_all(bridge, [("stop_daemon", {})], expect=lambda value: True)
+        check("the daemon ends on stop_daemon", daemon.wait(timeout=10) == 0)
         bridge.close()
 
         with open(os.path.join(work, "scenario.json")) as f:

@@ -6,6 +6,13 @@ from . import environment as env
 from .common import by, failure, message, ok
 
 
+def record_by_id(variant, records, part=None):
+    """The payload `variant` holding the record (or its `part`) of the request's
+    id; null for an id the demo does not hold."""
+    return by("id", {i: ok({variant: r[part] if part else r}) for i, r in records.items()},
+              ok({variant: None}))
+
+
 def per_site(sites, member, text):
     """A rule by the site's name in `member` whose reply is the message `text(site)`."""
     return by(member, {site["name"]: message(text(site)) for site in sites})
@@ -25,7 +32,8 @@ def site_commands(sites, php_versions):
         "site_node": by("name", {name: by("version", {
             None: message(f"{name} no longer pins a Node version"),
             **{v: message(f"{name} now uses Node {v}") for v in node_versions}}) for name in names}),
-        "dev_start": per_site(sites, "site", lambda s: f"Started Vite and a queue worker for {s['name']}"),
+        "dev_start": per_site(sites, "site",
+                              lambda s: f"Started Vite and a queue worker for {s['name']}"),
         "dev_stop": per_site(sites, "site", lambda s: f"Stopped the dev processes of {s['name']}"),
         "forget_site": per_site(sites, "name", lambda s: f"Removed {s['hostname']} from the list; "
                                                          "its files are kept"),
@@ -43,6 +51,7 @@ def site_commands(sites, php_versions):
 
 
 def service_commands(service_rows):
+    """The Services view: each action telling what it did to which service."""
     def each(text):
         return by("key", {s["key"]: message(text(s["name"])) for s in service_rows})
     return {
@@ -57,20 +66,18 @@ def service_commands(service_rows):
 
 def request_commands(rows, by_id, sites):
     """The Requests view: the log (by site), and by id everything about one request."""
+    per_site_log = {s["name"]: ok({"requests": [r for r in rows if r["site"] == s["name"]]})
+                    for s in sites}
     code = by("id", {i: by("format", {f: ok({"generated": text}) for f, text in r["code"].items()})
                      for i, r in by_id.items()})
     replayed = by("id", {i: ok({"replayed": {"status": r["detail"]["status"],
                                              "duration_ms": r["chain"]["metrics"]["duration_ms"]}})
                          for i, r in by_id.items()})
     return {
-        "request_log": by("site", {s["name"]: ok({"requests": [r for r in rows if r["site"] == s["name"]]})
-                                   for s in sites}, ok({"requests": rows})),
-        "request_detail": by("id", {i: ok({"request_detail": r["detail"]}) for i, r in by_id.items()},
-                             ok({"request_detail": None})),
-        "request_chain": by("id", {i: ok({"request_chain": r["chain"]}) for i, r in by_id.items()},
-                            ok({"request_chain": None})),
-        "explain_request": by("id", {i: ok({"explain": r["explain"]}) for i, r in by_id.items()},
-                              ok({"explain": None})),
+        "request_log": by("site", per_site_log, ok({"requests": rows})),
+        "request_detail": record_by_id("request_detail", by_id, "detail"),
+        "request_chain": record_by_id("request_chain", by_id, "chain"),
+        "explain_request": record_by_id("explain", by_id, "explain"),
         "replay_request": replayed,
         "request_to_test": code,
         "sql_capture_status": ok({"sql_capture": capture(True)}),
@@ -88,8 +95,7 @@ def capture(enabled):
 def hook_commands(rows, by_id):
     return {
         "hook_list": ok({"hooks": rows}),
-        "hook_detail": by("id", {i: ok({"request_detail": h["detail"]}) for i, h in by_id.items()},
-                          ok({"request_detail": None})),
+        "hook_detail": record_by_id("request_detail", by_id, "detail"),
         "hook_replay_to": by("id", {i: ok({"replayed": {"status": 200, "duration_ms": 30 + i}})
                                     for i in by_id}),
         "hook_to_test": by("id", {i: by("format", {f: ok({"generated": h["code"][f]})
@@ -103,17 +109,17 @@ def tunnel_commands(tunnels, requests, started):
     return {
         "tunnel_list": ok({"tunnels": tunnels}),
         "tunnel_requests": ok({"tunnel_requests": requests}),
-        "tunnel_start": by("site", {name: ok({"tunnels": list_}) for name, list_ in started.items()}),
+        "tunnel_start": by("site", {name: ok({"tunnels": tunnels_then})
+                                    for name, tunnels_then in started.items()}),
         "tunnel_stop": by("site", {t["site"]: message(f"Stopped sharing {t['site']}")
-                                   for list_ in started.values() for t in list_}),
+                                   for tunnels_then in started.values() for t in tunnels_then}),
     }
 
 
 def mail_commands(rows, whole):
     return {
         "mail_list": ok({"mail": rows}),
-        "mail_get": by("id", {i: ok({"mail_message": m}) for i, m in whole.items()},
-                       ok({"mail_message": None})),
+        "mail_get": record_by_id("mail_message", whole),
         "mail_clear": message(f"Deleted {len(rows)} messages"),
     }
 
@@ -123,9 +129,11 @@ def runtime_commands(log_sources, log_entries):
     node = [major for major, _ in env.NODE_VERSIONS]
     return {
         "php_version_list": ok({"php_versions": env.versions(env.PHP_VERSIONS)}),
-        "php_install": by("version", {v: message(f"PHP {v} is installed and up to date") for v in php}),
+        "php_install": by("version", {v: message(f"PHP {v} is installed and up to date")
+                                      for v in php}),
         "node_list": ok({"nodes": env.versions(env.NODE_VERSIONS)}),
-        "node_install": by("version", {v: message(f"Node {v} is installed and up to date") for v in node}),
+        "node_install": by("version", {v: message(f"Node {v} is installed and up to date")
+                                       for v in node}),
         "debug": by("enable", {None: ok({"xdebug": env.xdebug(False)}),
                                True: ok({"xdebug": env.xdebug(True)}),
                                False: ok({"xdebug": env.xdebug(False)})}),

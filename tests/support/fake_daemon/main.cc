@@ -273,5 +273,10 @@ int main(int argc, char** argv) {
   signals.async_wait([&](const std::error_code&, int) { daemon.stop(); });
   if (!daemon.start()) return 1;
   io.run();
+  // Stopped already: a late SIGTERM or SIGINT must not turn the clean exit
+  // into a death by signal while the process tears down.
+  signals.clear();
+  std::signal(SIGTERM, SIG_IGN);
+  std::signal(SIGINT, SIG_IGN);
   return 0;
 }

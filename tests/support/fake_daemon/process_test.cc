@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,14 +97,9 @@ TEST(FakeDaemonProcessTest, StopsAfterAReplyScriptedToEndIt) {
   EXPECT_EQ(exchange(daemon.socket_path(), R"({"cmd":"status"})"), "{\"ok\":true}\n");
   EXPECT_EQ(exchange(daemon.socket_path(), R"({"cmd":"shutdown"})"),
             "{\"ok\":true,\"data\":{\"message\":\"stopping\"}}\n");
-  // Gone by itself: the socket is removed and the exit status is 0.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::filesystem::exists(daemon.socket_path()) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  // Gone by itself, with exit status 0 and its socket removed.
+  EXPECT_EQ(daemon.wait(std::chrono::seconds(10)), 0);
   EXPECT_FALSE(std::filesystem::exists(daemon.socket_path()));
-  EXPECT_EQ(daemon.stop(), 0);
 }
 
 TEST(FakeDaemonProcessTest, PicksUpANewScenarioAndStopsCleanly) {

@@ -167,3 +167,27 @@ export function nativeReplies({ sites, rows }) {
     },
   };
 }
+
+/**
+ * Runs in the page, before its stand-in for the native side: defines
+ * `window.__afterFrame(name)`, which sets `window[name]` to the end of the
+ * next frame drawn, and calls `window.__benchDone()` once `window[last]` is
+ * set. A frame's end is a timer set in the frame's first callback: a
+ * callback of our own asked for every frame, so that the timer runs before
+ * any the page sets in that frame (a next chunk of rows, say).
+ */
+export function frameEnds(last) {
+  const marks = [];
+  const tick = () => {
+    if (marks.length > 0) {
+      const names = marks.splice(0);
+      setTimeout(() => {
+        for (const name of names) window[name] = performance.now();
+        if (window[last] !== undefined) window.__benchDone?.();
+      });
+    }
+    if (window[last] === undefined) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  window.__afterFrame = (name) => marks.push(name);
+}

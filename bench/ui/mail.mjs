@@ -12,7 +12,15 @@
 //
 //   node bench/ui/mail.mjs [--runs N] [--dist DIR] [--compare DIR] [--limit S]
 import { resolve } from "node:path";
-import { dist, launchChromium, nativeReplies, option, serve, whenDone } from "./common.mjs";
+import {
+  dist,
+  frameEnds,
+  launchChromium,
+  nativeReplies,
+  option,
+  serve,
+  whenDone,
+} from "./common.mjs";
 
 const RUNS = Number(option("--runs", 5));
 const LIMIT = Number(option("--limit", 120)) * 1000;
@@ -58,8 +66,7 @@ function replies(name) {
 // The native side in the page, answering at once from `replies`; it opens
 // the Mail view, then the message once the list shows it, and records the
 // moments the list and the message were asked for and the ends of the first
-// frames that show them. A frame's end is a timer set in that frame's first
-// animation-frame callback (one of ours, asked for every frame).
+// frames that show them (see `frameEnds`).
 function fakeNative(replies) {
   window.webkit = {
     messageHandlers: {
@@ -75,18 +82,6 @@ function fakeNative(replies) {
       },
     },
   };
-  const marks = [];
-  const tick = () => {
-    if (marks.length > 0) {
-      const names = marks.splice(0);
-      setTimeout(() => {
-        for (const name of names) window[name] = performance.now();
-        if (window.__readerDrawnAt !== undefined) window.__benchDone?.();
-      });
-    }
-    if (window.__readerDrawnAt === undefined) requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
   let clicked = false;
   new MutationObserver((_, observer) => {
     if (!clicked) {
@@ -97,13 +92,13 @@ function fakeNative(replies) {
       const item = document.querySelector(".list li button");
       if (item) {
         clicked = true;
-        marks.push("__listDrawnAt");
+        window.__afterFrame("__listDrawnAt");
         // the click comes in a task of its own, after the list's frame
         requestAnimationFrame(() => setTimeout(() => item.click()));
       }
     } else if (document.querySelector(".reader .body pre")) {
       observer.disconnect();
-      marks.push("__readerDrawnAt");
+      window.__afterFrame("__readerDrawnAt");
     }
   }).observe(document, { childList: true, subtree: true });
 }
@@ -115,6 +110,7 @@ async function measure(name, prefix = "") {
   const context = await browser.newContext({ viewport: { width: 1100, height: 720 } });
   const page = await context.newPage();
   const finished = await whenDone(page, LIMIT);
+  await page.addInitScript(frameEnds, "__readerDrawnAt");
   await page.addInitScript(fakeNative, replies(name));
   await page.goto(ORIGIN + prefix + "/");
   try {

@@ -74,6 +74,9 @@ export async function whenDone(page, ms = 20_000) {
   return () => signal;
 }
 
+/** The middle value of `xs` (the upper one of the two middle values of an even count). */
+export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
 /** Debian's Chromium, headless, with nothing of its own running beside the page. */
 export function launchChromium() {
   return chromium.launch({

@@ -16,6 +16,7 @@ import {
   dist,
   frameEnds,
   launchChromium,
+  median,
   nativeReplies,
   option,
   serve,
@@ -127,7 +128,6 @@ async function measure(name, prefix = "") {
   return ms;
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const variants = ["ordinary", "unbroken", "spaced"];
 const times = Object.fromEntries([...variants, "compare"].map((v) => [v, []]));
 await measure("ordinary"); // warm the browser once

@@ -23,6 +23,7 @@ import {
   dist,
   frameEnds,
   launchChromium,
+  median,
   nativeReplies,
   option,
   root,
@@ -223,7 +224,6 @@ async function timeToTable(count, prefix = "") {
   return fromList(ms);
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const times = { 5: [], big: [], other: [] };
 await timeToTable(5); // warm the browser once
 for (let i = 0; i < RUNS; i++) {

@@ -81,7 +81,7 @@ return [Math.round(r.left + 3), Math.round(r.top + r.height / 2)];
 
 def read_colour(s, display, window, selector):
     """The colour on the screen at the background point of `selector`."""
-    s.wait_for(f"return document.querySelector({json.dumps(selector)}) !== null")
+    s.wait_for(f"return document.querySelector({json.dumps(selector)}) !== null", 60)
     point = s.run(BACKGROUND_POINT, selector)
     time.sleep(0.6)  # let the scrolled page be painted
     return display.pixel(window, point[0], point[1]) if point else None
@@ -107,10 +107,23 @@ def light_share(s, display, window):
     return sum(v > 200 for v in values) / len(values)
 
 
-def themes(s, display, window):
+def started(driver, theme=None):
+    """A session of the application; with `theme`, the theme stored first by a run
+    before it, as the Settings dialog stores it (the page may not reload itself)."""
+    s = driver.session(APP, ["--automation"])
+    s.wait_for("return document.readyState === 'complete' && !document.getElementById('splash')", 60)
+    if theme is None:
+        return s
+    s.run("localStorage.setItem('pelto-theme', arguments[0])", theme)
+    s.delete()
+    return started(driver)
+
+
+def themes(driver, display):
     for theme, want in THEMES.items():
-        s.run("localStorage.setItem('pelto-theme', arguments[0]); location.reload();", theme)
-        s.wait_for("return document.querySelector('table.sites select') !== null")
+        s = started(driver, theme)
+        window = display.find("Pelto")
+        s.wait_for("return document.querySelector('table.sites select') !== null", 60)
         time.sleep(1.0)
         got = read_colour(s, display, window, "table.sites select")
         check(f"{theme}: a Sites select is drawn on the theme's colour", near(got, want["select"]),
@@ -126,6 +139,7 @@ def themes(s, display, window):
             share = light_share(s, display, window)
             check("dark: the number field's spin buttons are dark", share < 0.1, f"{share:.0%} near white")
         shot(display, window, f"theme-{theme}-tools.png")
+        s.delete()
 
 
 def shot(display, window, name):
@@ -145,14 +159,13 @@ def main():
     driver = Driver(log)
     display = Display()
     try:
-        s = driver.session(APP, ["--automation"])
-        s.wait_for("return document.readyState === 'complete' && !document.getElementById('splash')")
+        s = started(driver)
         window = display.find("Pelto")
         size, inner = display.size(window), s.run("return [innerWidth, innerHeight]")
         # the page fills the window: page and screen coordinates agree
         check("the page fills the window", list(size) == inner, f"window {size}, page {inner}")
-        themes(s, display, window)
         s.delete()
+        themes(driver, display)
     except (WebDriverError, RuntimeError) as e:
         check("driven window", False, e)
     finally:

@@ -9,22 +9,22 @@ namespace {
 
 std::string loader_error() {
   const char* text = ::dlerror();
-  return errors::client_library_not_loaded(text != nullptr ? text : "unknown error");
+  return texts::client_library_not_loaded(text != nullptr ? text : "unknown error");
 }
 
 }  // namespace
 
-std::expected<void*, std::string> open(const char* soname) {
+Result<void*> open(const char* soname) {
   // Its own symbols stay out of the global scope: only the pointers reach them.
   void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return std::unexpected(loader_error());
+  if (handle == nullptr) return fail(loader_error());
   return handle;
 }
 
-std::expected<void*, std::string> find(void* handle, const char* name) {
+Result<void*> find(void* handle, const char* name) {
   ::dlerror();
   void* address = ::dlsym(handle, name);
-  if (address == nullptr) return std::unexpected(loader_error());
+  if (address == nullptr) return fail(loader_error());
   return address;
 }
 

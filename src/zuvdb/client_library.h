@@ -13,24 +13,25 @@
 // PELTO_CLIENT_FUNCTION_POINTER and PELTO_CLIENT_FUNCTION_VISIT build both
 // from one list of function names (see mariadb_api.h).
 
-#include <expected>
 #include <string>
 #include <type_traits>
+
+#include "zuvdb/result.h"
 
 namespace pelto::zuvdb::client_library {
 
 // dlopen: the handle, or the loader's error text.
-std::expected<void*, std::string> open(const char* soname);
+Result<void*> open(const char* soname);
 // dlsym: the function's address, or the loader's error text.
-std::expected<void*, std::string> find(void* handle, const char* name);
+Result<void*> find(void* handle, const char* name);
 
 // Opens the library and looks up every function once per process; later calls
 // give the same outcome. Safe from any thread.
 template <class Api>
-const std::expected<Api, std::string>& load() {
-  static const std::expected<Api, std::string> api = []() -> std::expected<Api, std::string> {
+const Result<Api>& load() {
+  static const Result<Api> api = []() -> Result<Api> {
     auto handle = open(Api::kSoname);
-    if (!handle) return std::unexpected(std::move(handle.error()));
+    if (!handle) return fail(std::move(handle.error()));
     Api functions;
     std::string error;
     functions.visit_all([&](const char* name, auto& pointer) {
@@ -42,7 +43,7 @@ const std::expected<Api, std::string>& load() {
       }
       pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(*address);
     });
-    if (!error.empty()) return std::unexpected(std::move(error));
+    if (!error.empty()) return fail(std::move(error));
     return functions;
   }();
   return api;

@@ -13,9 +13,28 @@ namespace {
 
 constexpr std::size_t kBlock = 512;
 
+// A field of a tar header block: where it starts and how long it is.
+struct Field {
+  std::size_t offset;
+  std::size_t length;
+};
+
+// The header fields read here (POSIX ustar).
+constexpr Field kName{0, 100};
+constexpr Field kSize{124, 12};
+constexpr Field kChecksum{148, 8};
+constexpr std::size_t kTypeFlag = 156;
+constexpr Field kMagic{257, 5};  // "ustar"
+constexpr Field kPrefix{345, 155};
+
+std::string_view field(std::string_view header, Field f) {
+  return header.substr(f.offset, f.length);
+}
+
 std::expected<std::string, std::string> gunzip(std::string_view in, std::uint64_t max) {
   z_stream zs{};
-  if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return std::unexpected(std::string(kBadArchive));
+  if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
+    return std::unexpected(std::string(texts::kBadArchive));
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   zs.avail_in = static_cast<uInt>(in.size());
   std::string out;
@@ -29,13 +48,13 @@ std::expected<std::string, std::string> gunzip(std::string_view in, std::uint64_
     out.append(buf, sizeof buf - zs.avail_out);
     if (out.size() > max) {
       inflateEnd(&zs);
-      return std::unexpected(std::string(kArchiveTooLarge));
+      return std::unexpected(std::string(texts::kArchiveTooLarge));
     }
     if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;  // truncated
   }
   const bool complete = rc == Z_STREAM_END && zs.avail_in == 0;
   inflateEnd(&zs);
-  if (!complete) return std::unexpected(std::string(kBadArchive));
+  if (!complete) return std::unexpected(std::string(texts::kBadArchive));
   return out;
 }
 
@@ -56,11 +75,15 @@ std::string_view c_string(std::string_view field) {
 }
 
 bool checksum_ok(std::string_view header) {
-  const auto stored = octal(header.substr(148, 8));
+  const auto stored = octal(field(header, kChecksum));
   if (!stored) return false;
+  // The checksum field itself counts as spaces.
+  const auto in_checksum = [](std::size_t i) {
+    return i >= kChecksum.offset && i < kChecksum.offset + kChecksum.length;
+  };
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < kBlock; ++i) {
-    sum += (i >= 148 && i < 156) ? std::uint64_t{' '} : static_cast<unsigned char>(header[i]);
+    sum += in_checksum(i) ? std::uint64_t{' '} : static_cast<unsigned char>(header[i]);
   }
   return sum == *stored;
 }
@@ -75,15 +98,15 @@ std::expected<std::optional<std::string>, std::string> pax_path(std::string_view
     if (space == std::string_view::npos ||
         std::from_chars(data.data(), data.data() + space, len).ec != std::errc() ||
         len <= space + 1 || len > data.size() || data[len - 1] != '\n') {
-      return std::unexpected(std::string(kBadArchive));
+      return std::unexpected(std::string(texts::kBadArchive));
     }
     const std::string_view record = data.substr(space + 1, len - space - 2);
     const auto eq = record.find('=');
-    if (eq == std::string_view::npos) return std::unexpected(std::string(kBadArchive));
+    if (eq == std::string_view::npos) return std::unexpected(std::string(texts::kBadArchive));
     const auto key = record.substr(0, eq);
     if (key == "path") path = std::string(record.substr(eq + 1));
-    if (key == "linkpath") return std::unexpected(std::string(kArchiveLink));
-    if (key == "size") return std::unexpected(std::string(kBadArchive));
+    if (key == "linkpath") return std::unexpected(std::string(texts::kArchiveLink));
+    if (key == "size") return std::unexpected(std::string(texts::kBadArchive));
     data.remove_prefix(len);
   }
   return path;
@@ -91,12 +114,12 @@ std::expected<std::optional<std::string>, std::string> pax_path(std::string_view
 
 // The plain file name an entry may have: one component, no "..".
 std::expected<std::string, std::string> entry_name(std::string name) {
-  if (name.starts_with('/')) return std::unexpected(archive_unsafe_path(name));
+  if (name.starts_with('/')) return std::unexpected(texts::archive_unsafe_path(name));
   std::string_view rest = name;
   while (rest.starts_with("./")) rest.remove_prefix(2);
   if (rest.empty() || rest == "." || rest == ".." || rest.find('/') != std::string_view::npos ||
       name.find("..") != std::string::npos) {
-    return std::unexpected(archive_unsafe_path(name));
+    return std::unexpected(texts::archive_unsafe_path(name));
   }
   return std::string(rest);
 }
@@ -119,18 +142,18 @@ std::expected<PackedExecutable, std::string> unpack_executable(std::string_view 
       ended = true;
       break;
     }
-    if (!checksum_ok(header)) return std::unexpected(std::string(kBadArchive));
-    const auto size = octal(header.substr(124, 12));
-    if (!size) return std::unexpected(std::string(kBadArchive));
+    if (!checksum_ok(header)) return std::unexpected(std::string(texts::kBadArchive));
+    const auto size = octal(field(header, kSize));
+    if (!size) return std::unexpected(std::string(texts::kBadArchive));
     const std::size_t data_at = pos + kBlock;
-    if (*size > tar.size() - data_at) return std::unexpected(std::string(kBadArchive));
+    if (*size > tar.size() - data_at) return std::unexpected(std::string(texts::kBadArchive));
     const std::string_view data = tar.substr(data_at, *size);
     pos = data_at + (*size + kBlock - 1) / kBlock * kBlock;
 
-    const char type = header[156];
-    std::string name(c_string(header.substr(0, 100)));
-    if (header.substr(257, 5) == "ustar") {
-      const std::string prefix(c_string(header.substr(345, 155)));
+    const char type = header[kTypeFlag];
+    std::string name(c_string(field(header, kName)));
+    if (field(header, kMagic) == "ustar") {
+      const std::string prefix(c_string(field(header, kPrefix)));
       if (!prefix.empty()) name = prefix + "/" + name;
     }
     if (long_name) name = *std::exchange(long_name, std::nullopt);
@@ -154,17 +177,17 @@ std::expected<PackedExecutable, std::string> unpack_executable(std::string_view 
       case '1':
       case '2':
       case 'K':
-        return std::unexpected(std::string(kArchiveLink));
+        return std::unexpected(std::string(texts::kArchiveLink));
       default:
-        return std::unexpected(archive_not_a_file(name));
+        return std::unexpected(texts::archive_not_a_file(name));
     }
     auto plain = entry_name(name);
     if (!plain) return std::unexpected(plain.error());
-    if (found) return std::unexpected(std::string(kArchiveMoreThanOne));
+    if (found) return std::unexpected(std::string(texts::kArchiveMoreThanOne));
     found = PackedExecutable{*plain, std::string(data)};
   }
-  if (!ended) return std::unexpected(std::string(kBadArchive));
-  if (!found) return std::unexpected(std::string(kArchiveEmpty));
+  if (!ended) return std::unexpected(std::string(texts::kBadArchive));
+  if (!found) return std::unexpected(std::string(texts::kArchiveEmpty));
   return std::move(*found);
 }
 

@@ -65,14 +65,15 @@ bool is_https_url(std::string_view url) {
 
 std::expected<std::string, std::string> fetch_https(std::string_view url,
                                                     const FetchOptions& options) {
-  if (!is_https_url(url)) return std::unexpected(not_https(url));
+  if (!is_https_url(url)) return std::unexpected(texts::not_https(url));
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   Transfer t;
   t.options = &options;
   t.curl = curl_easy_init();
-  if (t.curl == nullptr) return std::unexpected(download_failed(url, "libcurl did not start"));
+  if (t.curl == nullptr)
+    return std::unexpected(texts::download_failed(url, texts::kLibcurlDidNotStart));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> owner(t.curl, curl_easy_cleanup);
   char error[CURL_ERROR_SIZE] = {};
   CURL* c = t.curl;
@@ -103,22 +104,23 @@ std::expected<std::string, std::string> fetch_https(std::string_view url,
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
-      return std::unexpected(std::string(kTooLarge));
+      return std::unexpected(std::string(texts::kTooLarge));
     }
     if (rc == CURLE_HTTP_RETURNED_ERROR) {
-      return std::unexpected(download_failed(url, http_status(status)));
+      return std::unexpected(texts::download_failed(url, texts::http_status(status)));
     }
     if (rc != CURLE_OK) {
       return std::unexpected(
-          download_failed(url, error[0] != '\0' ? error : curl_easy_strerror(rc)));
+          texts::download_failed(url, error[0] != '\0' ? error : curl_easy_strerror(rc)));
     }
     if (status >= 300 && status < 400) {
       char* location = nullptr;
       curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
-      if (location == nullptr) return std::unexpected(download_failed(url, http_status(status)));
-      if (!is_https_url(location)) return std::unexpected(not_https(location));
+      if (location == nullptr)
+        return std::unexpected(texts::download_failed(url, texts::http_status(status)));
+      if (!is_https_url(location)) return std::unexpected(texts::not_https(location));
       if (redirects == kMaxRedirects) {
-        return std::unexpected(download_failed(url, "too many redirects"));
+        return std::unexpected(texts::download_failed(url, texts::kTooManyRedirects));
       }
       current = location;
       continue;

@@ -3,33 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 
-#include "zuvdb/libcurl_api.h"
+#include "os/libcurl_api.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {
 
+using os::LibcurlApi;
+
 // Everything below but opening the library runs once it is open.
 const LibcurlApi& libcurl() {
-  return client_library::loaded<LibcurlApi>();
+  return os::libcurl().value();
 }
 
-struct EasyCleanup {
-  void operator()(CURL* curl) const { libcurl().curl_easy_cleanup(curl); }
-};
 struct ListFree {
   void operator()(curl_slist* list) const { libcurl().curl_slist_free_all(list); }
 };
-
-// The client library, opened and initialised once per process.
-const Result<LibcurlApi>& library() {
-  static std::once_flag once;
-  const auto& api = client_library::load<LibcurlApi>();
-  if (api) std::call_once(once, [&api] { api->curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return api;
-}
 
 // Tab, space and visible ASCII only: anything else (CR and LF above all)
 // could end the field and start another.
@@ -133,10 +123,10 @@ Result<HttpReply> http_post(const HttpPost& request, std::size_t body_limit,
   if (request.url.find('\0') != std::string::npos) {
     return fail(texts::http_failure(request.url, "Bad URL", ""));
   }
-  const auto& opened = library();
-  if (!opened) return fail(opened.error());
+  const auto& opened = os::libcurl();
+  if (!opened) return fail(texts::client_library_not_loaded(opened.error()));
   const LibcurlApi& api = *opened;
-  std::unique_ptr<CURL, EasyCleanup> curl(api.curl_easy_init());
+  os::CurlEasy curl(api.curl_easy_init());
   if (!curl) return fail(texts::http_failure(request.url, "Network Error", ""));
   CURL* c = curl.get();
 

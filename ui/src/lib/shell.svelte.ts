@@ -7,6 +7,7 @@ import type { Api } from "./api";
 import { every, type Clock } from "./clock";
 import { siteUrl } from "./format";
 import { appVersion, pickFolder, PARK_PICKER_TITLE } from "./native";
+import { isWebUrl } from "./openable";
 import { errorText, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
 import type {
@@ -226,10 +227,14 @@ export class Shell {
     this.tab = "sites";
   }
 
-  /** Opens the site in the browser and records the pick; a failure is dropped. */
+  /**
+   * Opens the site in the browser, when its URL is a web address, and records
+   * the pick; a failure is dropped.
+   */
   openSite(site: SiteStatus): void {
     this.deps.remember(site.name);
-    this.deps.api.openUrl(siteUrl(site)).catch(() => {});
+    const url = siteUrl(site);
+    if (isWebUrl(url)) this.deps.api.openUrl(url).catch(() => {});
   }
 
   clearFocus(): void {

@@ -1,5 +1,6 @@
 // Running the palette's site actions, and building a site's action list
 // from the dev and tunnel lists read at that moment.
+import { isAbsolutePath } from "../../lib/openable";
 import { errorText, type Notify } from "../../lib/toast.svelte";
 import { shareToast } from "../sites/sites";
 import type { FitProblem, SiteStatus, TunnelStatus } from "../../lib/types";
@@ -79,6 +80,7 @@ export async function runEffect(
         () => notify(effect.url),
       );
     case "reveal":
+      if (!isAbsolutePath(effect.path)) return;
       return void api.openPath(effect.path).catch(() => {});
   }
 }

@@ -4,6 +4,7 @@
 // text, unchanged.
 import { Actions } from "../../lib/action.svelte";
 import type { Api } from "../../lib/api";
+import { isAbsolutePath } from "../../lib/openable";
 import type { Notify } from "../../lib/toast.svelte";
 import type { SiteStatus } from "../../lib/types";
 import { removeQuestion, shareToast } from "./sites";
@@ -66,7 +67,9 @@ export class SitesTable {
     return this.devSites.includes(site.name);
   }
 
+  /** Reveals the site's folder when its path is absolute; a failure is dropped. */
   reveal(site: SiteStatus): void {
+    if (!isAbsolutePath(site.path)) return;
     this.deps.api.openPath(site.path).catch(() => {});
   }
 

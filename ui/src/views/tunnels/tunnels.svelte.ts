@@ -4,6 +4,7 @@
 import type { SiteRef, TrafficDeps } from "../traffic/deps";
 import { LatestReply } from "../traffic/guards";
 import { byIndex, reuseRows } from "../traffic/rows";
+import { isWebUrl } from "../../lib/openable";
 import { errorText } from "../../lib/toast.svelte";
 import type { TunnelRequestEntry, TunnelStatus } from "../../lib/types";
 
@@ -107,8 +108,9 @@ export class TunnelsState {
     }
   }
 
-  /** Opens the public URL; a failure is dropped. */
+  /** Opens the public URL when it is a web address; a failure is dropped. */
   async open(site: string, url: string): Promise<void> {
+    if (!isWebUrl(url)) return;
     const key = `open:${site}`;
     this.busy[key] = true;
     try {

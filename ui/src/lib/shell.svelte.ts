@@ -7,6 +7,7 @@ import type { Api } from "./api";
 import { every, type Clock } from "./clock";
 import { siteUrl } from "./format";
 import { appVersion, pickFolder, PARK_PICKER_TITLE } from "./native";
+import { Newest } from "./newest.svelte";
 import { errorText, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
 import type {
@@ -84,6 +85,13 @@ export class Shell {
   /** The Sites filter field while it is shown; set by the Sites page. */
   filterInput = $state.raw<HTMLInputElement | null>(null);
   private stop: (() => void) | null = null;
+  // Refreshes overlap when the daemon is slow: each step keeps only its
+  // newest answer.
+  readonly #runningLoads = new Newest();
+  readonly #listLoads = new Newest();
+  readonly #nodeLoads = new Newest();
+  readonly #diagnosticLoads = new Newest();
+  readonly #fitLoads = new Newest();
 
   constructor(private readonly deps: ShellDeps) {}
 
@@ -103,33 +111,60 @@ export class Shell {
   }
 
   async refresh(): Promise<void> {
+    await this.#read();
+    this.loading = false;
+    this.settle();
+  }
+
+  /** The refresh's steps in order; a failing or overtaken step ends it, a failure shown. */
+  async #read(): Promise<void> {
     const { api, notify } = this.deps;
-    try {
-      this.running = await api.daemonRunning();
-      this.settle();
-      if (!this.running) {
+    const answered = await this.#runningLoads.load(
+      () => api.daemonRunning(),
+      (running) => {
+        this.running = running;
+        this.settle();
+        if (running) return;
+        // what an earlier refresh still reads belongs to the daemon that ran
+        this.#listLoads.drop();
+        this.#nodeLoads.drop();
+        this.#diagnosticLoads.drop();
         this.status = null;
         this.sites = [];
-        return;
-      }
-      const [status, sites, php] = await Promise.all([
-        api.status(),
-        api.listSites(),
-        api.phpList(),
-      ]);
-      this.status = status;
-      this.sites = sites;
-      this.php = php;
-      this.settle();
-      const nodes = await api.nodeList();
-      this.nodeMajors = nodes.filter((node) => node.installed).map((node) => node.major);
-      if (this.tab === "doctor") this.diagnostics = await api.doctor();
-    } catch (reason) {
-      notify(errorText(reason));
-    } finally {
-      this.loading = false;
-      this.settle();
-    }
+      },
+      notify,
+    );
+    if (!answered || !this.running) return;
+    const listed = await this.#listLoads.load(
+      () => Promise.all([api.status(), api.listSites(), api.phpList()]),
+      ([status, sites, php]) => {
+        this.status = status;
+        this.sites = sites;
+        this.php = php;
+        this.settle();
+      },
+      notify,
+    );
+    if (!listed) return;
+    const noded = await this.#nodeLoads.load(
+      () => api.nodeList(),
+      (nodes) => {
+        this.nodeMajors = nodes.filter((node) => node.installed).map((node) => node.major);
+      },
+      notify,
+    );
+    if (noded && this.tab === "doctor") await this.#readDiagnostics(notify);
+  }
+
+  /** The Doctor view's checks; a failure is shown only through `fail`. */
+  #readDiagnostics(fail?: Notify): Promise<boolean> {
+    return this.#diagnosticLoads.load(
+      () => this.deps.api.doctor(),
+      (diagnostics) => {
+        this.diagnostics = diagnostics;
+      },
+      fail,
+    );
   }
 
   /** Follow-ups of a change of the running flag, the sites or loading. */
@@ -137,11 +172,11 @@ export class Shell {
     const key = fitKeyOf(this.sites);
     if (this.running && key !== "" && key !== this.fitKey) {
       this.fitKey = key;
-      this.deps.api.siteFit().then(
+      void this.#fitLoads.load(
+        () => this.deps.api.siteFit(),
         (fits) => {
           this.fit = fitMapOf(fits);
         },
-        () => {},
       );
     }
     if (
@@ -210,13 +245,7 @@ export class Shell {
   goTo(id: ViewId, site: SiteStatus | null = null): void {
     this.navSite = site;
     this.tab = id;
-    if (id !== "doctor" || !this.running) return;
-    this.deps.api.doctor().then(
-      (diagnostics) => {
-        this.diagnostics = diagnostics;
-      },
-      () => {},
-    );
+    if (id === "doctor" && this.running) void this.#readDiagnostics();
   }
 
   focusSite(site: SiteStatus): void {

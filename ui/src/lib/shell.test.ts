@@ -137,7 +137,7 @@ describe("refresh", () => {
     expect(s.diagnostics).toHaveLength(1);
   });
 
-  it("applies overlapping refreshes in the order their answers arrive", async () => {
+  it("keeps the newer sites when overlapping refreshes answer out of order", async () => {
     const first = deferred();
     const second = deferred();
     const queue = [first, second];
@@ -152,7 +152,7 @@ describe("refresh", () => {
     expect(s.sites.map((x) => x.name)).toEqual(["newer"]);
     first.resolve([site("older")]);
     await older;
-    expect(s.sites.map((x) => x.name)).toEqual(["older"]);
+    expect(s.sites.map((x) => x.name)).toEqual(["newer"]);
   });
 
   describe("timer", () => {

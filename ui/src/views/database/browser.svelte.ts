@@ -4,6 +4,7 @@
 // result while its run is the latest and its connection and table are still
 // chosen. Anything later is dropped, so a slow answer for one table can never
 // give an edit of another table its key.
+import { Newest } from "../../lib/newest.svelte";
 import {
   editText,
   gridEditable,
@@ -58,19 +59,27 @@ export class DatabaseBrowser {
   indexes = $state.raw<IndexInfo[]>([]);
   foreignKeys = $state.raw<ForeignKey[]>([]);
   error = $state("");
-  running = $state(false);
   /** the connection whose tables are being listed */
   listing = $state.raw<ConnectionInfo | null>(null);
-  schemaBusy = $state(false);
   editing = $state<{ row: number; col: number } | null>(null);
   editText = $state("");
 
   private source = $state.raw<ResultSource | null>(null);
-  private connectionTurn = 0;
-  private tableTurn = 0;
-  private runTurn = 0;
-  private schemaTurn = 0;
-  private resultTurn = 0;
+  readonly #connectionLoads = new Newest();
+  /** the chosen connection's tables */
+  readonly #tableLoads = new Newest();
+  /** the chosen table's columns */
+  readonly #columnLoads = new Newest();
+  readonly #runs = new Newest();
+  readonly #schemaLoads = new Newest();
+
+  get running(): boolean {
+    return this.#runs.busy;
+  }
+
+  get schemaBusy(): boolean {
+    return this.#schemaLoads.busy;
+  }
 
   readonly primaryKey = $derived(primaryKeyColumns(this.columns));
   readonly production = $derived(
@@ -94,18 +103,17 @@ export class DatabaseBrowser {
 
   /** Lists the connections and chooses the one named `site`, or else the first. */
   async open(site: string | null): Promise<void> {
-    const turn = this.connectionTurn;
-    let list: ConnectionInfo[];
-    try {
-      list = await this.api.dbConnections();
-    } catch {
-      // The view then shows its empty state.
-      if (turn === this.connectionTurn) this.loaded = true;
-      return;
-    }
-    if (turn !== this.connectionTurn) return;
-    this.connections = list;
-    this.loaded = true;
+    const listed = await this.#connectionLoads.load(
+      () => this.api.dbConnections(),
+      (list) => {
+        this.connections = list;
+        this.loaded = true;
+      },
+      // the view then shows its empty state
+      () => (this.loaded = true),
+    );
+    if (!listed) return;
+    const list = this.connections;
     const found = site === null ? undefined : list.find((c) => c.key === site);
     if (site !== null && found === undefined) this.notify(noDatabaseText(site));
     const first = found ?? list[0];
@@ -114,15 +122,13 @@ export class DatabaseBrowser {
 
   /** Drops every reply still on its way (the view is closing). */
   close(): void {
-    this.connectionTurn++;
-    this.tableTurn++;
-    this.runTurn++;
-    this.schemaTurn++;
+    for (const loads of [this.#connectionLoads, this.#tableLoads, this.#columnLoads]) loads.drop();
+    this.#runs.drop();
+    this.#schemaLoads.drop();
   }
 
   async chooseConnection(connection: ConnectionInfo): Promise<void> {
-    const turn = ++this.connectionTurn;
-    this.tableTurn++;
+    this.close();
     this.chosen = connection;
     this.result = null;
     this.source = null;
@@ -134,20 +140,25 @@ export class DatabaseBrowser {
     this.foreignKeys = [];
     this.editing = null;
     this.listing = connection;
-    try {
-      const names = await this.api.dbTables(connection.key);
-      if (turn === this.connectionTurn) this.tables = names;
-    } catch (e) {
-      if (turn === this.connectionTurn) this.error = String(e);
-    } finally {
-      if (turn === this.connectionTurn) this.listing = null;
-    }
+    await this.#tableLoads.load(
+      () => this.api.dbTables(connection.key),
+      (names) => {
+        this.tables = names;
+        this.listing = null;
+      },
+      (text) => {
+        this.error = text;
+        this.listing = null;
+      },
+    );
   }
 
   async chooseTable(table: string): Promise<void> {
     const connection = this.chosen;
     if (connection === null) return;
-    const turn = ++this.tableTurn;
+    this.#columnLoads.drop();
+    this.#runs.drop();
+    this.#schemaLoads.drop();
     this.table = table;
     this.mode = "data";
     this.sql = tableQuery(table);
@@ -155,77 +166,64 @@ export class DatabaseBrowser {
     this.indexes = [];
     this.foreignKeys = [];
     this.editing = null;
-    try {
-      const columns = await this.api.dbColumns(connection.key, table);
-      if (turn === this.tableTurn) this.columns = columns;
-    } catch {
+    let stands = false;
+    await this.#columnLoads.load(
+      () => this.api.dbColumns(connection.key, table),
+      (columns) => {
+        this.columns = columns;
+        stands = true;
+      },
       // Without columns the grid is simply not editable.
-    }
-    if (turn === this.tableTurn) await this.run();
+      () => (stands = true),
+    );
+    if (stands) await this.run();
   }
 
   async run(): Promise<void> {
     const connection = this.chosen;
     const sql = this.sql.trim();
     if (connection === null || sql === "") return;
-    const turn = ++this.runTurn;
-    const connectionTurn = this.connectionTurn;
-    const tableTurn = this.tableTurn;
     const source: ResultSource = { key: connection.key, table: this.table, sql };
-    const current = () =>
-      turn === this.runTurn &&
-      connectionTurn === this.connectionTurn &&
-      tableTurn === this.tableTurn;
-    this.running = true;
+    this.#runs.drop();
     this.error = "";
     this.editing = null;
-    try {
-      const result = await this.api.dbQuery(connection.key, sql);
-      if (current()) {
-        this.resultTurn++;
+    await this.#runs.load(
+      () => this.api.dbQuery(connection.key, sql),
+      (result) => {
         this.result = result;
         this.source = source;
-      }
-    } catch (e) {
-      if (current()) {
-        this.error = String(e);
+      },
+      (text) => {
+        this.error = text;
         this.result = null;
         this.source = null;
-      }
-    } finally {
-      if (turn === this.runTurn) this.running = false;
-    }
+      },
+    );
   }
 
   showData(): void {
     this.mode = "data";
   }
 
+  /** Columns, then indexes, then foreign keys; the first failure shows and skips the rest. */
   async showSchema(): Promise<void> {
     const connection = this.chosen;
     const table = this.table;
     if (connection === null || table === null) return;
     this.mode = "schema";
     this.error = "";
-    const turn = ++this.schemaTurn;
-    const tableTurn = this.tableTurn;
-    const current = () => turn === this.schemaTurn && tableTurn === this.tableTurn;
-    this.schemaBusy = true;
-    try {
-      const columns = await this.api.dbColumns(connection.key, table);
-      if (!current()) return;
-      this.columns = columns;
-      const indexes = await this.api.dbIndexes(connection.key, table);
-      if (!current()) return;
-      this.indexes = indexes;
-      const keys = await this.api.dbForeignKeys(connection.key);
-      if (!current()) return;
-      this.foreignKeys = keys.filter((k) => k.table === table);
-    } catch (e) {
-      if (current()) this.error = String(e);
-    } finally {
-      if (turn === this.schemaTurn) this.schemaBusy = false;
-    }
+    this.#schemaLoads.drop();
+    const loads = this.#schemaLoads;
+    const fail = (text: string) => (this.error = text);
+    const columns = () => this.api.dbColumns(connection.key, table);
+    if (!(await loads.load(columns, (list) => (this.columns = list), fail))) return;
+    const indexes = () => this.api.dbIndexes(connection.key, table);
+    if (!(await loads.load(indexes, (list) => (this.indexes = list), fail))) return;
+    await loads.load(
+      () => this.api.dbForeignKeys(connection.key),
+      (keys) => (this.foreignKeys = keys.filter((k) => k.table === table)),
+      fail,
+    );
   }
 
   openCell(row: number, col: number): void {
@@ -256,14 +254,15 @@ export class DatabaseBrowser {
     if (!shouldWrite(row[cell.col] ?? null, text)) return;
     const column = result.columns[cell.col]!;
     const pk = primaryKeyPairs(this.primaryKey, result.columns, row);
-    const resultTurn = this.resultTurn;
+    const source = this.source;
     try {
       await this.api.dbUpdateCell(connection.key, table, column, text, pk);
     } catch (e) {
       this.notify(String(e));
       return;
     }
-    if (resultTurn === this.resultTurn && this.result !== null) {
+    // the grid still shows the result the cell was edited in
+    if (source === this.source && this.result !== null) {
       const rows = this.result.rows.slice();
       const changed = rows[cell.row]!.slice();
       changed[cell.col] = text;

@@ -2,6 +2,7 @@
 // sites, fit problems and commands, and the activity read at each opening.
 // A site's action list is applied only while the palette still shows the
 // actions of that site from the same entry into actions mode.
+import { Newest } from "../../lib/newest.svelte";
 import type { FitProblem, SiteStatus } from "../../lib/types";
 import { hintsOf, modeOf, rowsOf, type Item, type Mode, type Row } from "./items";
 import { requestActivity, timeMapOf, type TimeMap } from "./recent";
@@ -51,8 +52,8 @@ export class Palette {
   git = $state.raw<TimeMap>(new Map());
   requests = $state.raw<TimeMap>(new Map());
   #savedQuery = "";
-  /** bumped on every entry into and exit from actions mode and every opening */
-  #ticket = 0;
+  /** a site's actions: every opening and every entry into or exit from actions mode drops them */
+  readonly #actionLoads = new Newest();
 
   private readonly props: () => PaletteProps;
   private readonly deps: PaletteDeps;
@@ -98,7 +99,7 @@ export class Palette {
 
   /** The `open` property became true. */
   opened(): void {
-    this.#ticket++;
+    this.#actionLoads.drop();
     this.actionsSite = null;
     this.actions = [];
     this.#savedQuery = "";
@@ -126,27 +127,21 @@ export class Palette {
   }
 
   enterActions(site: SiteStatus): void {
-    const ticket = ++this.#ticket;
+    this.#actionLoads.drop();
     this.#savedQuery = this.query;
     this.actionsSite = site;
     this.actions = [];
     this.setQuery("");
-    const current = () => ticket === this.#ticket && this.actionsSite === site;
-    this.props()
-      .actionsFor(site)
-      .then(
-        (items) => {
-          if (current()) this.actions = items;
-        },
-        () => {
-          if (current()) this.actions = [];
-        },
-      );
+    void this.#actionLoads.load(
+      () => this.props().actionsFor(site),
+      (items) => (this.actions = items),
+      () => (this.actions = []),
+    );
     this.deps.focusInput();
   }
 
   leaveActions(): void {
-    this.#ticket++;
+    this.#actionLoads.drop();
     this.actionsSite = null;
     this.actions = [];
     this.setQuery(this.#savedQuery);

@@ -3,8 +3,8 @@
 // copy-as, the explain bundle and the SQL-capture toggle. Every outcome goes
 // to the view's message line; this view shows no toast.
 import type { TrafficDeps } from "../traffic/deps";
-import { LatestReply, OpenRow } from "../traffic/guards";
 import { byId, reuseRows } from "../traffic/rows";
+import { Newest } from "../../lib/newest.svelte";
 import { errorText } from "../../lib/toast.svelte";
 import { copyAs } from "../traffic/test-formats";
 import type { RequestChain, RequestDetail, RequestEntry, SqlCaptureState } from "../../lib/types";
@@ -34,8 +34,10 @@ export class RequestsState {
   readonly stats = $derived(requestStats(this.entries));
 
   readonly #deps: TrafficDeps;
-  readonly #open = new OpenRow<number>();
-  readonly #polls = new LatestReply();
+  /** the open row's detail and chain: a row left drops them */
+  readonly #open = new Newest();
+  /** the log: a filter left drops its answers */
+  readonly #polls = new Newest();
 
   /** `site`: the site carried into the view, its first filter. */
   constructor(deps: TrafficDeps, site: string | null) {
@@ -47,16 +49,12 @@ export class RequestsState {
   async poll(): Promise<void> {
     if (!this.live) return;
     const site = this.filter;
-    const ticket = this.#polls.issue();
-    let rows: RequestEntry[];
-    try {
-      rows = await this.#deps.api.requestLog(site === "" ? null : site, REQUEST_LIMIT);
-    } catch {
-      return;
-    }
-    // a reply for another filter, or overtaken by a newer poll, is stale
-    if (site !== this.filter || !this.#polls.accept(ticket)) return;
-    this.entries = reuseRows(this.entries, rows, byId);
+    await this.#polls.load(
+      () => this.#deps.api.requestLog(site === "" ? null : site, REQUEST_LIMIT),
+      (rows) => {
+        this.entries = reuseRows(this.entries, rows, byId);
+      },
+    );
   }
 
   /** Reads the capture state once; a failure leaves none held. */
@@ -70,6 +68,7 @@ export class RequestsState {
 
   setFilter(site: string): void {
     this.filter = site;
+    this.#polls.drop();
     void this.poll();
   }
 
@@ -95,24 +94,25 @@ export class RequestsState {
   async toggle(id: number): Promise<void> {
     this.detail = null;
     this.chain = null;
+    this.#open.drop();
     if (this.openId === id) {
-      this.#open.choose(null);
       this.openId = null;
       return;
     }
-    const turn = this.#open.choose(id);
     this.openId = id;
     const { api } = this.#deps;
-    try {
-      const detail = await api.requestDetail(id);
-      if (!this.#open.holds(turn)) return;
-      this.detail = detail;
-      const chain = await api.requestChain(id);
-      if (!this.#open.holds(turn)) return;
-      this.chain = chain;
-    } catch (error) {
-      if (this.#open.holds(turn)) this.message = errorText(error);
-    }
+    const report = (text: string) => (this.message = text);
+    const detailed = await this.#open.load(
+      () => api.requestDetail(id),
+      (detail) => (this.detail = detail),
+      report,
+    );
+    if (detailed)
+      await this.#open.load(
+        () => api.requestChain(id),
+        (chain) => (this.chain = chain),
+        report,
+      );
   }
 
   async replay(id: number): Promise<void> {

@@ -5,6 +5,8 @@ import type { ServiceState, ServiceStatus } from "../../lib/types";
 
 type ServiceRow = ServiceStatus;
 
+export const SERVICES_POLL_MS = 3000;
+
 export interface ServiceGroup<T extends ServiceStatus = ServiceStatus> {
   category: string;
   rows: T[];

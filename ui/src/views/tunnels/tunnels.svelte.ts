@@ -2,8 +2,8 @@
 // inspector polled every 1500 ms, the share form, and each card's Stop,
 // copy and open. Outcomes are toasts.
 import type { SiteRef, TrafficDeps } from "../traffic/deps";
-import { LatestReply } from "../traffic/guards";
 import { byIndex, reuseRows } from "../traffic/rows";
+import { Newest } from "../../lib/newest.svelte";
 import { errorText } from "../../lib/toast.svelte";
 import type { TunnelRequestEntry, TunnelStatus } from "../../lib/types";
 
@@ -30,8 +30,8 @@ export class TunnelsState {
   busy = $state<Record<string, boolean>>({});
 
   readonly #deps: TrafficDeps;
-  readonly #lists = new LatestReply();
-  readonly #requests = new LatestReply();
+  readonly #lists = new Newest();
+  readonly #requests = new Newest();
 
   /** `sites`: the sites known when the view opens; the first one is selected. */
   constructor(deps: TrafficDeps, sites: readonly SiteRef[]) {
@@ -42,25 +42,20 @@ export class TunnelsState {
   /** The tunnel list, then the requests of every tunnel; a failed list skips the requests. */
   async poll(): Promise<void> {
     const { api, now } = this.#deps;
-    const ticket = this.#lists.issue();
-    let tunnels: TunnelStatus[];
-    try {
-      tunnels = await api.tunnelList();
-    } catch {
-      return;
-    }
-    if (this.#lists.accept(ticket)) {
-      this.tunnels = reuseRows(this.tunnels, tunnels, (t) => t.site);
-      this.now = now();
-    }
-    const second = this.#requests.issue();
-    let requests: TunnelRequestEntry[];
-    try {
-      requests = await api.tunnelRequests(null);
-    } catch {
-      return;
-    }
-    if (this.#requests.accept(second)) this.requests = reuseRows(this.requests, requests, byIndex);
+    const listed = await this.#lists.load(
+      () => api.tunnelList(),
+      (tunnels) => {
+        this.tunnels = reuseRows(this.tunnels, tunnels, (t) => t.site);
+        this.now = now();
+      },
+    );
+    if (!listed) return;
+    await this.#requests.load(
+      () => api.tunnelRequests(null),
+      (requests) => {
+        this.requests = reuseRows(this.requests, requests, byIndex);
+      },
+    );
   }
 
   async share(): Promise<void> {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { deferred, failure, fakeTraffic } from "../../testing/traffic-api";
+import { deferred, failure, fakeTraffic, settle } from "../../testing/traffic-api";
 import { COPY_FAILED, TunnelsState, URL_COPIED } from "./tunnels.svelte";
 
 const sites = [
@@ -38,6 +38,28 @@ describe("tunnels", () => {
       61_000,
       [],
     ]);
+  });
+
+  it("keeps the newer cards and requests when two polls answer out of order", async () => {
+    const lists = [deferred(), deferred()];
+    const requests = [deferred(), deferred()];
+    let n = 0;
+    let m = 0;
+    const fake = fakeTraffic({
+      tunnelList: () => lists[n++].promise,
+      tunnelRequests: () => requests[m++].promise,
+    });
+    const view = new TunnelsState(fake, sites);
+    const older = view.poll();
+    const newer = view.poll();
+    lists[1].resolve([tunnel("shop.test"), tunnel("blog.test")]);
+    lists[0].resolve([tunnel("shop.test")]);
+    await settle();
+    requests[0].resolve([]);
+    requests[1].resolve([]);
+    await Promise.all([older, newer]);
+    expect(view.tunnels.map((t) => t.site)).toEqual(["shop.test", "blog.test"]);
+    expect(fake.methods()).toEqual(["tunnelList", "tunnelList", "tunnelRequests"]);
   });
 
   it.each([

@@ -2,8 +2,8 @@
 // the open hook's detail, re-delivery to the user's target, copy-as and
 // Clear. Outcomes go to the view's message line; a re-delivery also toasts.
 import type { SiteRef, TrafficDeps } from "../traffic/deps";
-import { LatestReply, OpenRow } from "../traffic/guards";
 import { byId, reuseRows } from "../traffic/rows";
+import { Newest } from "../../lib/newest.svelte";
 import { errorText } from "../../lib/toast.svelte";
 import { copyAs } from "../traffic/test-formats";
 import type { RequestDetail, RequestEntry } from "../../lib/types";
@@ -39,8 +39,9 @@ export class WebhooksState {
   message = $state("");
 
   readonly #deps: TrafficDeps;
-  readonly #open = new OpenRow<number>();
-  readonly #polls = new LatestReply();
+  /** the open hook's detail: a hook left drops it */
+  readonly #open = new Newest();
+  readonly #polls = new Newest();
 
   /** `sites`: the sites known when the view opens; they set the first target. */
   constructor(deps: TrafficDeps, sites: readonly SiteRef[]) {
@@ -51,14 +52,12 @@ export class WebhooksState {
   /** Reads the captured hooks while live. A failure leaves the list as it is. */
   async poll(): Promise<void> {
     if (!this.live) return;
-    const ticket = this.#polls.issue();
-    let rows: RequestEntry[];
-    try {
-      rows = await this.#deps.api.hookList(HOOK_LIMIT);
-    } catch {
-      return;
-    }
-    if (this.#polls.accept(ticket)) this.hooks = reuseRows(this.hooks, rows, byId);
+    await this.#polls.load(
+      () => this.#deps.api.hookList(HOOK_LIMIT),
+      (rows) => {
+        this.hooks = reuseRows(this.hooks, rows, byId);
+      },
+    );
   }
 
   /** Going live fetches nothing at once; the next tick does. */
@@ -69,19 +68,17 @@ export class WebhooksState {
   /** A click on a row: closes it when open, else opens it and fetches its detail. */
   async toggle(id: number): Promise<void> {
     this.detail = null;
+    this.#open.drop();
     if (this.openId === id) {
-      this.#open.choose(null);
       this.openId = null;
       return;
     }
-    const turn = this.#open.choose(id);
     this.openId = id;
-    try {
-      const detail = await this.#deps.api.hookDetail(id);
-      if (this.#open.holds(turn)) this.detail = detail;
-    } catch (error) {
-      if (this.#open.holds(turn)) this.message = errorText(error);
-    }
+    await this.#open.load(
+      () => this.#deps.api.hookDetail(id),
+      (detail) => (this.detail = detail),
+      (text) => (this.message = text),
+    );
   }
 
   async redeliver(id: number): Promise<void> {
@@ -114,9 +111,9 @@ export class WebhooksState {
     this.clearing = true;
     try {
       await this.#deps.api.hookClear();
-      this.#polls.accept(this.#polls.issue());
+      this.#polls.drop();
       this.hooks = [];
-      this.#open.choose(null);
+      this.#open.drop();
       this.openId = null;
       this.detail = null;
       this.message = CLEARED;

@@ -52,6 +52,20 @@ describe("webhooks", () => {
     }
   });
 
+  it("keeps the newer list when two polls answer out of order", async () => {
+    const replies = [deferred(), deferred()];
+    let n = 0;
+    const fake = fakeTraffic({ hookList: () => replies[n++].promise });
+    const view = new WebhooksState(fake, sites);
+    const older = view.poll();
+    const newer = view.poll();
+    replies[1].resolve([hook(2), hook(1)]);
+    await newer;
+    replies[0].resolve([hook(1)]);
+    await older;
+    expect(view.hooks.map((h) => h.id)).toEqual([2, 1]);
+  });
+
   it("clears at once, dropping a poll asked before the clear", async () => {
     const pending = deferred();
     const fake = fakeTraffic({ hookList: [hook(2), hook(1)], hookDetail: detail("/x") });

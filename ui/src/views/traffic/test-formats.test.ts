@@ -1,36 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { copyAs, REQUEST_FORMATS } from "./test-formats";
-import { LatestReply, OpenRow } from "./guards";
-
-describe("open row", () => {
-  it("drops replies of a row the user has left, even if opened again", () => {
-    const open = new OpenRow<number>();
-    const first = open.choose(1);
-    expect(open.holds(first)).toBe(true);
-    const second = open.choose(2);
-    expect(open.holds(first)).toBe(false);
-    expect(open.holds(second)).toBe(true);
-    open.choose(null);
-    expect(open.key).toBeNull();
-    expect(open.holds(second)).toBe(false);
-    const again = open.choose(2);
-    expect(open.holds(second)).toBe(false);
-    expect(open.holds(again)).toBe(true);
-    expect(open.key).toBe(2);
-  });
-});
-
-describe("latest reply", () => {
-  it.each<[string, number[], boolean[]]>([
-    ["in order", [1, 2, 3], [true, true, true]],
-    ["overtaken", [2, 1, 3], [true, false, true]],
-    ["the newest first", [3, 2, 1], [true, false, false]],
-  ])("%s", (_, arrival, applied) => {
-    const order = new LatestReply();
-    const tickets = [order.issue(), order.issue(), order.issue()];
-    expect(arrival.map((n) => order.accept(tickets[n - 1]))).toEqual(applied);
-  });
-});
 
 describe("copy as", () => {
   it("asks for the format word, copies its text and says so", async () => {

@@ -3,11 +3,13 @@
 // overlay, the Sites filter and focus mode, the fit problems of the sites,
 // and the daemon buttons.
 import { tick } from "svelte";
+import { Actions } from "./action.svelte";
 import type { Api } from "./api";
 import { every, type Clock } from "./clock";
 import { siteUrl } from "./format";
-import { appVersion, pickFolder, PARK_PICKER_TITLE } from "./native";
+import { appVersion, confirmDialog, pickFolder, PARK_PICKER_TITLE } from "./native";
 import { Newest } from "./newest.svelte";
+import { restartDaemon } from "./restart";
 import { errorText, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
 import type {
@@ -23,7 +25,6 @@ import type { ViewId } from "../views/views";
 export const REFRESH_MS = 4000;
 export const DAEMON_STOPPED = "daemon stopped";
 export const DAEMON_STARTED = "daemon started";
-export const DAEMON_RESTARTED = "daemon restarted";
 
 /** The overlays; at most one is open at a time. */
 export type OverlayId = "palette" | "settings" | "newSite" | "about";
@@ -73,7 +74,6 @@ export class Shell {
   fit = $state.raw<Record<string, FitProblem[]>>({});
   fitKey = $state("");
   appVersion = $state("");
-  restarting = $state(false);
 
   /** The PHP versions of the builds, in list order. */
   readonly phpVersions = $derived(this.php.map((build) => build.version));
@@ -93,7 +93,22 @@ export class Shell {
   readonly #diagnosticLoads = new Newest();
   readonly #fitLoads = new Newest();
 
-  constructor(private readonly deps: ShellDeps) {}
+  /** The shell's own buttons; each refreshes what it changed. */
+  readonly #actions: Actions;
+
+  constructor(private readonly deps: ShellDeps) {
+    this.#actions = new Actions({
+      // looked up at each call, so a test can watch the notify it handed in
+      notify: (text) => this.deps.notify(text),
+      confirm: (message) => confirmDialog(deps.invoke, message),
+      refresh: () => this.refresh(),
+    });
+  }
+
+  /** The version bar's restart is under way. */
+  get restarting(): boolean {
+    return this.#actions.busy("restart");
+  }
 
   mount(): void {
     this.stop = every(this.deps.clock, REFRESH_MS, () => void this.refresh());
@@ -188,38 +203,24 @@ export class Shell {
     }
   }
 
-  /** The toolbar's Start/Stop and the content's "Start daemon". */
+  /** The toolbar's Start/Stop and the content's "Start daemon"; the shell is read again either way. */
   async daemonButton(): Promise<void> {
-    const { api, notify } = this.deps;
+    const { api } = this.deps;
     this.loading = true;
-    try {
-      if (this.running) {
-        await api.stopDaemon();
-        notify(DAEMON_STOPPED);
-      } else {
-        await api.startDaemon();
-        notify(DAEMON_STARTED);
-      }
-    } catch (reason) {
-      notify(errorText(reason));
-    }
+    const stop = this.running;
+    await this.#actions.run(() => (stop ? api.stopDaemon() : api.startDaemon()), {
+      message: () => (stop ? DAEMON_STOPPED : DAEMON_STARTED),
+      after: null,
+    });
     await this.refresh();
   }
 
   /** The version bar's "Restart daemon". */
   async restartDaemon(): Promise<void> {
-    const { api, notify } = this.deps;
-    this.restarting = true;
-    try {
-      await api.restartDaemon();
-      notify(DAEMON_RESTARTED);
-    } catch (reason) {
-      notify(errorText(reason));
-    }
-    this.restarting = false;
-    await this.refresh();
+    await restartDaemon(this.#actions, this.deps.api, "versionBar");
   }
 
+  /** Parks a folder the user picks; a cancelled picker does nothing. */
   async parkFolder(): Promise<void> {
     const { api, notify, invoke } = this.deps;
     let path: string | null;
@@ -230,11 +231,7 @@ export class Shell {
       return;
     }
     if (path === null) return;
-    try {
-      notify(await api.park(path));
-    } catch (reason) {
-      notify(errorText(reason));
-    }
+    await this.#actions.run(() => api.park(path), { after: null });
     await this.refresh();
   }
 

@@ -146,7 +146,7 @@ function ops(
   const o: ActionOps = {
     api,
     notify: (t) => void toasts.push(t),
-    writeClipboard: clipboard,
+    clipboard: { write: clipboard },
     focusSite: (s) => void calls.push(`focus ${s.name}`),
     openSite: (s) => void calls.push(`open ${s.name}`),
     goTo: (v, s) => void calls.push(`go ${v} ${s.name}`),

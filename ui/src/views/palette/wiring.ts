@@ -2,6 +2,7 @@
 // shell's operations, its action runner and the browser's clipboard.
 import type { App } from "../../lib/app";
 import { Actions } from "../../lib/action.svelte";
+import { restartDaemon } from "../../lib/restart";
 import type { Item } from "./items";
 import type { SiteStatus } from "../../lib/types";
 import { makeActionsFor, type ActionOps } from "./actions";
@@ -16,7 +17,7 @@ export function commandsFor(app: App): Item[] {
     newSite: () => shell.openOverlay("newSite"),
     parkFolder: () => void shell.parkFolder(),
     settings: () => shell.openOverlay("settings"),
-    restartDaemon: () => void actions.run(() => api.restartDaemon()),
+    restartDaemon: () => void restartDaemon(actions, api, "palette"),
     checkForUpdate: () => void checkForUpdates(app),
   });
 }
@@ -35,7 +36,7 @@ export function actionOpsFor(app: App): ActionOps {
   return {
     api: app.api,
     notify: app.notify,
-    writeClipboard: (text) => app.clipboard.write(text),
+    clipboard: app.clipboard,
     focusSite: (site) => shell.focusSite(site),
     openSite: (site) => shell.openSite(site),
     goTo: (view, site) => shell.goTo(view, site),

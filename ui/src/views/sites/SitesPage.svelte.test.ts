@@ -4,7 +4,8 @@ import { fakeNative } from "../../testing/fake-invoke";
 import { site } from "../../testing/fixtures";
 import { mountIn, testApp, unmountAll } from "../../testing/app";
 import SitesPage from "./SitesPage.svelte";
-import { SITES_POLL_MS, URL_COPIED } from "./sites-table.svelte";
+import { PUBLIC_URL_COPIED } from "../../lib/copy";
+import { SITES_POLL_MS } from "./sites-table.svelte";
 
 afterEach(unmountAll);
 
@@ -89,7 +90,7 @@ describe("public URL line", () => {
   ];
 
   it.each([
-    { refuses: false, toast: URL_COPIED },
+    { refuses: false, toast: PUBLIC_URL_COPIED },
     { refuses: true, toast: "https://z.share.example" },
   ])("copies the URL; clipboard refuses: $refuses", async ({ refuses, toast }) => {
     const native = fakeNative({ tunnel_list: tunnels, dev_list: [] });

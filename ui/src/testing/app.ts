@@ -3,7 +3,7 @@
 import { flushSync, mount, unmount, type Component } from "svelte";
 import { appContext, createApp, type App } from "../lib/app";
 import { systemClock, type Clock } from "../lib/clock";
-import type { FakeNative } from "./fake-invoke";
+import { fakeNative, type FakeNative, type Reply } from "./fake-invoke";
 
 /** Local storage's interface over a map. */
 export function memoryStorage(): Storage {
@@ -48,6 +48,24 @@ export function testApp(
     show(text);
   };
   return Object.assign(app, { toasts, copied });
+}
+
+export const CLIPBOARD_REFUSAL = "NotAllowedError: Write permission denied.";
+
+/**
+ * The app context over scripted replies, for a state class's tests: the
+ * clock reads `time`, and the clipboard refuses while `refuses` is set.
+ */
+export function appOver(replies: Record<string, Reply> = {}) {
+  const native = fakeNative(replies);
+  const control = { time: 0, refuses: false };
+  const app = testApp(native, {
+    clock: { ...systemClock, now: () => control.time },
+    clipboard: async () => {
+      if (control.refuses) throw CLIPBOARD_REFUSAL;
+    },
+  });
+  return Object.assign(control, { native, app });
 }
 
 const mounted: Record<string, unknown>[] = [];

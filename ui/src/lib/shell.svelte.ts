@@ -20,7 +20,6 @@ import type {
   SiteFit,
   SiteStatus,
 } from "./types";
-import type { ViewId } from "../views/views";
 
 export const REFRESH_MS = 4000;
 export const DAEMON_STOPPED = "daemon stopped";
@@ -36,6 +35,8 @@ export interface ShellDeps {
   clock: Clock;
   /** Records a pick of the site for the palette's recent list. */
   remember: (name: string) => void;
+  /** The tab whose view shows the diagnostics: they are read when it is opened and at each refresh while it is shown. */
+  diagnosticsTab?: string;
   /** Puts the keyboard focus in the Sites filter, selecting its text when asked. */
   focusFilter?: (select: boolean) => void;
 }
@@ -58,7 +59,8 @@ export function fitMapOf(fits: SiteFit[]): Record<string, FitProblem[]> {
 // Lists that arrive from the native side are only ever replaced whole, so
 // they are kept raw: no per-record proxies when 500 sites arrive.
 export class Shell {
-  tab = $state<ViewId>("sites");
+  /** The shown view's id. */
+  tab = $state("sites");
   running = $state(false);
   status = $state.raw<DaemonStatus | null>(null);
   sites = $state.raw<SiteStatus[]>([]);
@@ -168,10 +170,14 @@ export class Shell {
       },
       notify,
     );
-    if (noded && this.tab === "doctor") await this.#readDiagnostics(notify);
+    if (noded && this.#showsDiagnostics(this.tab)) await this.#readDiagnostics(notify);
   }
 
-  /** The Doctor view's checks; a failure is shown only through `fail`. */
+  #showsDiagnostics(tab: string): boolean {
+    return this.deps.diagnosticsTab !== undefined && tab === this.deps.diagnosticsTab;
+  }
+
+  /** The diagnostics; a failure is shown only through `fail`. */
   #readDiagnostics(fail?: Notify): Promise<boolean> {
     return this.#diagnosticLoads.load(
       () => this.deps.api.doctor(),
@@ -239,10 +245,10 @@ export class Shell {
    * Shows a view, carrying `site` into it (the Requests, Database and Logs
    * views read it when they are created); a sidebar click carries none.
    */
-  goTo(id: ViewId, site: SiteStatus | null = null): void {
+  goTo(id: string, site: SiteStatus | null = null): void {
     this.navSite = site;
     this.tab = id;
-    if (id === "doctor" && this.running) void this.#readDiagnostics();
+    if (this.#showsDiagnostics(id) && this.running) void this.#readDiagnostics();
   }
 
   focusSite(site: SiteStatus): void {

@@ -34,6 +34,7 @@ function setup(replies: Record<string, Reply> = upReplies(), state?: Partial<She
       notify: (text) => toasts.push(text),
       clock: systemClock,
       remember: (name) => picks.push(name),
+      diagnosticsTab: "doctor",
       focusFilter: (select) => filterFocus.push(select),
     }),
     state,

@@ -3,6 +3,7 @@
 import { flushSync, mount, unmount, type Component } from "svelte";
 import { appContext, createApp, type App } from "../lib/app";
 import { systemClock, type Clock } from "../lib/clock";
+import { DIAGNOSTICS_TAB } from "../views/doctor/doctor";
 import { fakeNative, type FakeNative, type Reply } from "./fake-invoke";
 
 /** Local storage's interface over a map. */
@@ -32,15 +33,18 @@ export function testApp(
   options: { clock?: Clock; clipboard?: (text: string) => Promise<void> } = {},
 ): TestApp {
   const copied: string[] = [];
-  const app = createApp({
-    invoke: native.invoke,
-    clock: options.clock ?? systemClock,
-    storage: memoryStorage(),
-    writeClipboard: async (text) => {
-      copied.push(text);
-      await options.clipboard?.(text);
+  const app = createApp(
+    {
+      invoke: native.invoke,
+      clock: options.clock ?? systemClock,
+      storage: memoryStorage(),
+      writeClipboard: async (text) => {
+        copied.push(text);
+        await options.clipboard?.(text);
+      },
     },
-  });
+    { diagnosticsTab: DIAGNOSTICS_TAB },
+  );
   const toasts: string[] = [];
   const show = app.toast.show;
   app.notify = (text: string) => {

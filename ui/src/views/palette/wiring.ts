@@ -7,7 +7,7 @@ import type { Item } from "./items";
 import type { SiteStatus } from "../../lib/types";
 import { makeActionsFor, type ActionOps } from "./actions";
 import { paletteCommands } from "./commands";
-import { checkForUpdates } from "../update/update.svelte";
+import { checkForUpdates } from "../../lib/update.svelte";
 
 export function commandsFor(app: App): Item[] {
   const { shell, api } = app;

@@ -15,8 +15,8 @@ import {
   tableQuery,
   type ResultSource,
 } from "./grid";
+import type { App } from "../../lib/app";
 import type {
-  Cell,
   ColumnInfo,
   ConnectionInfo,
   ForeignKey,
@@ -24,22 +24,8 @@ import type {
   QueryResult,
 } from "../../lib/types";
 
-/** The native calls the view makes. */
-export interface DatabaseApi {
-  dbConnections(): Promise<ConnectionInfo[]>;
-  dbTables(key: string): Promise<string[]>;
-  dbQuery(key: string, sql: string): Promise<QueryResult>;
-  dbColumns(key: string, table: string): Promise<ColumnInfo[]>;
-  dbIndexes(key: string, table: string): Promise<IndexInfo[]>;
-  dbForeignKeys(key: string): Promise<ForeignKey[]>;
-  dbUpdateCell(
-    key: string,
-    table: string,
-    column: string,
-    value: string | null,
-    pk: [string, Cell][],
-  ): Promise<unknown>;
-}
+/** What the browser takes from the page's app context. */
+export type BrowserDeps = Pick<App, "api" | "notify">;
 
 export type Mode = "data" | "schema";
 
@@ -96,10 +82,13 @@ export class DatabaseBrowser {
     }),
   );
 
-  constructor(
-    private readonly api: DatabaseApi,
-    private readonly notify: (text: string) => void,
-  ) {}
+  private readonly api: BrowserDeps["api"];
+  private readonly notify: BrowserDeps["notify"];
+
+  constructor(deps: BrowserDeps) {
+    this.api = deps.api;
+    this.notify = deps.notify;
+  }
 
   /** Lists the connections and chooses the one named `site`, or else the first. */
   async open(site: string | null): Promise<void> {

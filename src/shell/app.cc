@@ -8,6 +8,7 @@
 #include "shell/app_state.h"
 #include "shell/relaunch.h"
 #include "shell/texts.h"
+#include "update/staged_executable.h"
 
 namespace pelto::shell {
 namespace {
@@ -20,6 +21,8 @@ void on_startup(GApplication*, gpointer data) {
   state.view = create_web_view(state);
   state.window = create_main_window(state);
   state.tray = create_tray(state);
+  // What an update cut short in an earlier run left beside the executable.
+  update::remove_leftovers(running_executable());
 }
 
 // The first start and every later start of a second instance show the window.

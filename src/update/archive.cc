@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -12,31 +13,103 @@ namespace pelto::update {
 namespace {
 
 constexpr std::size_t kBlock = 512;
+// Pax and long-name records are held whole; real ones are a few hundred bytes.
+constexpr std::uint64_t kMaxHeaderData = 64 * 1024;
+constexpr std::size_t kPiece = 64 * 1024;
 
-std::expected<std::string, std::string> gunzip(std::string_view in, std::uint64_t max) {
-  z_stream zs{};
-  if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return std::unexpected(std::string(kBadArchive));
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  zs.avail_in = static_cast<uInt>(in.size());
-  std::string out;
-  char buf[64 * 1024];
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    zs.next_out = reinterpret_cast<Bytef*>(buf);
-    zs.avail_out = sizeof buf;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) break;
-    out.append(buf, sizeof buf - zs.avail_out);
-    if (out.size() > max) {
-      inflateEnd(&zs);
-      return std::unexpected(std::string(kArchiveTooLarge));
-    }
-    if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;  // truncated
+// The tar stream inside the gzip data, inflated piece by piece into small
+// buffers and counted against the limit before it passes it.
+class TarStream {
+ public:
+  TarStream(std::string_view gzip, std::uint64_t max) : max_(max), scratch_(kPiece, '\0') {
+    ready_ = inflateInit2(&zs_, 16 + MAX_WBITS) == Z_OK;
+    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+    zs_.avail_in = static_cast<uInt>(gzip.size());
   }
-  const bool complete = rc == Z_STREAM_END && zs.avail_in == 0;
-  inflateEnd(&zs);
-  if (!complete) return std::unexpected(std::string(kBadArchive));
-  return out;
+  ~TarStream() {
+    if (ready_) inflateEnd(&zs_);
+  }
+  TarStream(const TarStream&) = delete;
+  TarStream& operator=(const TarStream&) = delete;
+
+  // Fills `out` whole; data that ends first is no archive.
+  std::expected<void, std::string> read(char* out, std::size_t n) {
+    while (n > 0) {
+      auto got = inflate_some(out, n);
+      if (!got) return std::unexpected(got.error());
+      if (*got == 0) return std::unexpected(std::string(kBadArchive));
+      out += *got;
+      n -= *got;
+    }
+    return {};
+  }
+
+  // The next `n` bytes, handed to `sink` piece by piece.
+  std::expected<void, std::string> copy(std::uint64_t n, const UnpackSink& sink) {
+    while (n > 0) {
+      const std::size_t piece = std::min<std::uint64_t>(n, kPiece);
+      if (auto ok = read(scratch_.data(), piece); !ok) return ok;
+      if (auto ok = sink(std::string_view(scratch_.data(), piece)); !ok) return ok;
+      n -= piece;
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> skip(std::uint64_t n) {
+    return copy(n, [](std::string_view) -> std::expected<void, std::string> { return {}; });
+  }
+
+  // Reads what follows the archive's end; the gzip data must end with it.
+  std::expected<void, std::string> finish() {
+    while (true) {
+      auto got = inflate_some(scratch_.data(), scratch_.size());
+      if (!got) return std::unexpected(got.error());
+      if (*got == 0) break;
+    }
+    if (zs_.avail_in != 0) return std::unexpected(std::string(kBadArchive));
+    return {};
+  }
+
+ private:
+  // Up to `n` bytes; none once the gzip data has ended.
+  std::expected<std::size_t, std::string> inflate_some(char* out, std::size_t n) {
+    if (!ready_) return std::unexpected(std::string(kBadArchive));
+    if (ended_) return 0;
+    // One byte past the limit is room enough to tell that it was passed.
+    const std::uint64_t room = max_ - total_;
+    const std::size_t want = room < n ? static_cast<std::size_t>(room) + 1 : n;
+    zs_.next_out = reinterpret_cast<Bytef*>(out);
+    zs_.avail_out = static_cast<uInt>(want);
+    while (true) {
+      const int rc = inflate(&zs_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) {
+        ended_ = true;
+        break;
+      }
+      // Anything else is damaged or cut-off data.
+      if (rc != Z_OK) return std::unexpected(std::string(kBadArchive));
+      if (zs_.avail_out != want) break;
+    }
+    const std::size_t got = want - zs_.avail_out;
+    total_ += got;
+    if (total_ > max_) return std::unexpected(std::string(kArchiveTooLarge));
+    return got;
+  }
+
+  z_stream zs_{};
+  bool ready_ = false;
+  bool ended_ = false;
+  std::uint64_t total_ = 0;
+  std::uint64_t max_;
+  std::string scratch_;
+};
+
+// A pax or long-name record, held whole.
+std::expected<std::string, std::string> read_record(TarStream& tar, std::uint64_t size) {
+  if (size > kMaxHeaderData) return std::unexpected(std::string(kArchiveHeaderTooLarge));
+  std::string data(size, '\0');
+  if (auto ok = tar.read(data.data(), data.size()); !ok) return std::unexpected(ok.error());
+  return data;
 }
 
 std::optional<std::uint64_t> octal(std::string_view field) {
@@ -104,28 +177,20 @@ std::expected<std::string, std::string> entry_name(std::string name) {
 }  // namespace
 
 std::expected<PackedExecutable, std::string> unpack_executable(std::string_view gzip_tar,
-                                                               std::uint64_t max_unpacked) {
-  auto tar_bytes = gunzip(gzip_tar, max_unpacked);
-  if (!tar_bytes) return std::unexpected(tar_bytes.error());
-  std::string_view tar = *tar_bytes;
-
+                                                               std::uint64_t max_unpacked,
+                                                               const UnpackSink& sink) {
+  TarStream tar(gzip_tar, max_unpacked);
   std::optional<PackedExecutable> found;
   std::optional<std::string> long_name;
-  std::size_t pos = 0;
-  bool ended = false;
-  while (pos + kBlock <= tar.size()) {
-    const std::string_view header = tar.substr(pos, kBlock);
-    if (header.find_first_not_of('\0') == std::string_view::npos) {
-      ended = true;
-      break;
-    }
+  std::string block(kBlock, '\0');
+  while (true) {
+    if (auto ok = tar.read(block.data(), kBlock); !ok) return std::unexpected(ok.error());
+    const std::string_view header = block;
+    if (header.find_first_not_of('\0') == std::string_view::npos) break;  // the archive's end
     if (!checksum_ok(header)) return std::unexpected(std::string(kBadArchive));
     const auto size = octal(header.substr(124, 12));
     if (!size) return std::unexpected(std::string(kBadArchive));
-    const std::size_t data_at = pos + kBlock;
-    if (*size > tar.size() - data_at) return std::unexpected(std::string(kBadArchive));
-    const std::string_view data = tar.substr(data_at, *size);
-    pos = data_at + (*size + kBlock - 1) / kBlock * kBlock;
+    const std::uint64_t padding = (kBlock - *size % kBlock) % kBlock;
 
     const char type = header[156];
     std::string name(c_string(header.substr(0, 100)));
@@ -137,20 +202,32 @@ std::expected<PackedExecutable, std::string> unpack_executable(std::string_view 
 
     switch (type) {
       case 'x': {  // extended header of the next entry
-        auto path = pax_path(data);
+        auto data = read_record(tar, *size);
+        if (!data) return std::unexpected(data.error());
+        auto path = pax_path(*data);
         if (!path) return std::unexpected(path.error());
         long_name = std::move(*path);
-        continue;
+        break;
       }
-      case 'L':  // long name of the next entry
-        long_name = std::string(c_string(data));
-        continue;
+      case 'L': {  // long name of the next entry
+        auto data = read_record(tar, *size);
+        if (!data) return std::unexpected(data.error());
+        long_name = std::string(c_string(*data));
+        break;
+      }
       case 'g':  // global extended header: attributes only
-        continue;
+        if (auto ok = tar.skip(*size); !ok) return std::unexpected(ok.error());
+        break;
       case '0':
       case '\0':
-      case '7':
+      case '7': {
+        auto plain = entry_name(name);
+        if (!plain) return std::unexpected(plain.error());
+        if (found) return std::unexpected(std::string(kArchiveMoreThanOne));
+        found = PackedExecutable{*plain, *size};
+        if (auto ok = tar.copy(*size, sink); !ok) return std::unexpected(ok.error());
         break;
+      }
       case '1':
       case '2':
       case 'K':
@@ -158,12 +235,9 @@ std::expected<PackedExecutable, std::string> unpack_executable(std::string_view 
       default:
         return std::unexpected(archive_not_a_file(name));
     }
-    auto plain = entry_name(name);
-    if (!plain) return std::unexpected(plain.error());
-    if (found) return std::unexpected(std::string(kArchiveMoreThanOne));
-    found = PackedExecutable{*plain, std::string(data)};
+    if (auto ok = tar.skip(padding); !ok) return std::unexpected(ok.error());
   }
-  if (!ended) return std::unexpected(std::string(kBadArchive));
+  if (auto ok = tar.finish(); !ok) return std::unexpected(ok.error());
   if (!found) return std::unexpected(std::string(kArchiveEmpty));
   return std::move(*found);
 }

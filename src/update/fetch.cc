@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -17,12 +18,16 @@ constexpr long kConnectTimeoutSecs = 30;
 // A transfer slower than one byte a second for a minute is given up.
 constexpr long kStallSecs = 60;
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
   CURL* curl = nullptr;
   const FetchOptions* options = nullptr;
   std::string body;
+  Clock::time_point began = Clock::now();
   bool started = false;
   bool too_large = false;
+  bool too_slow = false;
 };
 
 void start(Transfer& t) {
@@ -51,6 +56,19 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
   t.body.append(data, n);
   if (t.options->on_chunk && n > 0) t.options->on_chunk(n);
   return n;
+}
+
+// Called by libcurl while the transfer runs, at least about once a second
+// even when nothing arrives; a non-zero answer ends the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& t = *static_cast<Transfer*>(user);
+  const MinimumPace& pace = t.options->pace;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t.began);
+  if (elapsed < pace.grace) return 0;
+  const auto wanted = pace.bytes_per_second * static_cast<std::uint64_t>(elapsed.count()) / 1000;
+  t.too_slow = t.body.size() < wanted;
+  return t.too_slow ? 1 : 0;
 }
 
 }  // namespace
@@ -92,6 +110,9 @@ std::expected<std::string, std::string> fetch_https(std::string_view url,
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
   std::string current(url);
   for (long redirects = 0;; ++redirects) {
@@ -103,7 +124,12 @@ std::expected<std::string, std::string> fetch_https(std::string_view url,
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
-      return std::unexpected(std::string(kTooLarge));
+      return std::unexpected(options.too_large_error);
+    }
+    if (t.too_slow) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t.began);
+      return std::unexpected(
+          download_failed(url, too_slow(options.pace.bytes_per_second, elapsed.count())));
     }
     if (rc == CURLE_HTTP_RETURNED_ERROR) {
       return std::unexpected(download_failed(url, http_status(status)));

@@ -1,7 +1,8 @@
 // One HTTPS GET with libcurl: certificates verified, redirects followed only
-// to HTTPS, the system's proxy honoured, the body bounded.
+// to HTTPS, the system's proxy honoured, the body bounded in size and in time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -11,8 +12,20 @@
 
 namespace pelto::update {
 
+// The slowest transfer still waited for: once `grace` has passed since the
+// fetch began, the body must have come in at `bytes_per_second` on average, or
+// the fetch is given up. A body of n bytes thus takes at most
+// max(grace, n / bytes_per_second). Zero bytes a second waits for ever.
+struct MinimumPace {
+  std::chrono::seconds grace{60};
+  std::uint64_t bytes_per_second = 16 * 1024;
+};
+
 struct FetchOptions {
   std::uint64_t max_bytes = 0;
+  // The error for a body over `max_bytes`, naming what was fetched.
+  std::string too_large_error;
+  MinimumPace pace;
   std::string ca_file;  // empty: the system's certificate store
   // The proxy for a URL ("http://host:port", "socks5://…"); without one, or
   // when it gives none, libcurl's own reading of the *_proxy variables holds.

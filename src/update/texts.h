@@ -1,6 +1,7 @@
 // Every text of the updater that the page can show.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,21 @@ inline constexpr std::string_view kInstallRunning = "an update is already being 
 
 inline std::string install_failed(std::string_view path, std::string_view why) {
   return "could not install the update at " + std::string(path) + ": " + std::string(why);
+}
+
+// The bounds on what is fetched and on what may be installed.
+inline constexpr std::string_view kManifestTooLarge = "the update manifest is larger than allowed";
+inline std::string too_slow(std::uint64_t bytes_per_second, std::int64_t seconds) {
+  const std::string rate = bytes_per_second % 1024 == 0
+                               ? std::to_string(bytes_per_second / 1024) + " KiB/s"
+                               : std::to_string(bytes_per_second) + " bytes/s";
+  return "the server sent under " + rate + " on average over " + std::to_string(seconds) + " s";
+}
+inline constexpr std::string_view kArchiveHeaderTooLarge =
+    "the update package holds an oversized header";
+inline constexpr std::string_view kExecutableEmpty = "the update package's executable is empty";
+inline std::string not_an_executable(std::string_view name) {
+  return "the update package's " + std::string(name) + " is not an ELF executable for this machine";
 }
 
 }  // namespace pelto::update

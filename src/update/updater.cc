@@ -1,15 +1,9 @@
 #include "update/updater.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "update/archive.h"
-#include "update/fetch.h"
+#include "update/executable_check.h"
 #include "update/minisign.h"
+#include "update/staged_executable.h"
 #include "update/texts.h"
 #include "update/version.h"
 
@@ -22,10 +16,6 @@ std::optional<std::string> optional_text(const Json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
-}
-
-std::string errno_text(int err) {
-  return std::strerror(err);
 }
 
 }  // namespace
@@ -75,6 +65,8 @@ std::expected<std::optional<Update>, std::string> check_for_update(const Updater
                                                                    std::string_view current) {
   FetchOptions options;
   options.max_bytes = settings.max_manifest_bytes;
+  options.too_large_error = kManifestTooLarge;
+  options.pace = settings.pace;
   options.ca_file = settings.ca_file;
   options.proxy_for = settings.proxy_for;
   auto text = fetch_https(settings.endpoint, options);
@@ -97,6 +89,8 @@ std::expected<void, std::string> download_and_install(const UpdaterSettings& set
 
   FetchOptions options;
   options.max_bytes = settings.max_package_bytes;
+  options.too_large_error = kTooLarge;
+  options.pace = settings.pace;
   options.ca_file = settings.ca_file;
   options.proxy_for = settings.proxy_for;
   options.on_start = [&](std::optional<std::uint64_t> length) {
@@ -118,59 +112,16 @@ std::expected<void, std::string> install_package(const UpdaterSettings& settings
   auto sig = parse_signature(signature);
   if (!sig) return std::unexpected(sig.error());
   if (auto ok = verify(*key, *sig, package); !ok) return std::unexpected(ok.error());
-  // Only a verified package is unpacked.
-  auto unpacked = unpack_executable(package, settings.max_unpacked_bytes);
+  remove_leftovers(executable);
+  auto staged = StagedExecutable::create(executable);
+  if (!staged) return std::unexpected(staged.error());
+  // Only a verified package is unpacked, from the very bytes verified.
+  auto unpacked = unpack_executable(package, settings.max_unpacked_bytes,
+                                    [&](std::string_view piece) { return staged->append(piece); });
   if (!unpacked) return std::unexpected(unpacked.error());
-  return replace_executable(executable, unpacked->bytes);
-}
-
-std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
-                                                    std::string_view bytes) {
-  const std::string target = executable.string();
-  const auto fail = [&](int err) {
-    return std::unexpected(install_failed(target, errno_text(err)));
-  };
-
-  mode_t mode = 0755;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) mode = (st.st_mode & 07777) | 0100;
-
-  const std::filesystem::path dir = executable.parent_path();
-  std::string temp = (dir / ("." + executable.filename().string() + ".update-XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail(errno);
-
-  const auto abandon = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(err);
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return abandon(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
-  }
-  // The rename itself reaches the disk.
-  if (const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return {};
+  auto runnable = check_executable(unpacked->name, staged->head(), staged->size());
+  if (!runnable) return std::unexpected(runnable.error());
+  return staged->commit();
 }
 
 }  // namespace pelto::update

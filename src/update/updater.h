@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "update/fetch.h"
+
 namespace pelto::update {
 
 struct UpdaterSettings {
@@ -28,6 +30,7 @@ struct UpdaterSettings {
   std::uint64_t max_manifest_bytes = 1 << 20;
   std::uint64_t max_package_bytes = std::uint64_t{256} << 20;
   std::uint64_t max_unpacked_bytes = std::uint64_t{512} << 20;
+  MinimumPace pace;     // for the manifest and the package alike
   std::string ca_file;  // empty: the system's certificate store
   // The system's proxy for a URL, when it names one (see FetchOptions).
   std::function<std::optional<std::string>(const std::string& url)> proxy_for;
@@ -63,20 +66,20 @@ using EventSink = std::function<void(const DownloadEvent&)>;
 
 // Downloads, verifies and installs `update` over `executable`; the events are
 // handed to `sink` in order on the calling thread before it returns. On any
-// failure the executable is left as it was.
+// failure the executable is left as it was. A download that goes on too slowly
+// (see MinimumPace) fails like any other.
 std::expected<void, std::string> download_and_install(const UpdaterSettings& settings,
                                                       const Update& update,
                                                       const std::filesystem::path& executable,
                                                       const EventSink& sink);
 
-// The steps after the download: verify, unpack, replace.
+// The steps after the download: verify; clear what earlier interrupted
+// installs left; unpack the verified bytes straight into a new file beside
+// `executable`; check that it is an executable for this machine; rename it
+// over `executable`.
 std::expected<void, std::string> install_package(const UpdaterSettings& settings,
                                                  std::string_view package,
                                                  std::string_view signature,
                                                  const std::filesystem::path& executable);
-
-// Writes `bytes` to a new file beside `executable` and renames it over it.
-std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
-                                                    std::string_view bytes);
 
 }  // namespace pelto::update

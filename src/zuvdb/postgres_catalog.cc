@@ -93,13 +93,19 @@ std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock&
 
 }  // namespace
 
+// The tables a bare name reaches: those the search path finds first, each
+// once. A namesake further down the path, or a table in a schema outside it,
+// is left out, since the grid's query, the catalogue and the writes would all
+// reach another relation (or none) for its name.
 std::expected<std::vector<std::string>, std::string> list_tables(const PostgresHandle& handle) {
   std::expected<PgQueryOutput, std::string> output;
   {
     const PgLock lock(handle);
     output = pg_query(lock,
-                      "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname NOT IN "
-                      "('pg_catalog','information_schema') ORDER BY tablename",
+                      "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace "
+                      "n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p') AND n.nspname "
+                      "NOT IN ('pg_catalog', 'information_schema') AND "
+                      "pg_catalog.pg_table_is_visible(c.oid) ORDER BY c.relname",
                       kCatalogCap);
   }
   if (!output) return Error(std::move(output.error()));
@@ -110,6 +116,8 @@ std::expected<std::vector<std::string>, std::string> list_tables(const PostgresH
   return names;
 }
 
+// The foreign keys of the listed tables only: a namesake's would show in
+// the schema of the table the list names.
 std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
     const PostgresHandle& handle) {
   std::expected<PgQueryOutput, std::string> output;
@@ -122,7 +130,9 @@ std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
         "kcu.constraint_name = tc.constraint_name AND kcu.table_schema = tc.table_schema JOIN "
         "information_schema.constraint_column_usage ccu ON ccu.constraint_name = "
         "tc.constraint_name AND ccu.table_schema = tc.table_schema WHERE tc.constraint_type = "
-        "'FOREIGN KEY'",
+        "'FOREIGN KEY' AND EXISTS (SELECT 1 FROM pg_catalog.pg_class c JOIN "
+        "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = tc.table_name AND "
+        "n.nspname = tc.table_schema AND pg_catalog.pg_table_is_visible(c.oid))",
         kCatalogCap);
   }
   if (!output) return Error(std::move(output.error()));

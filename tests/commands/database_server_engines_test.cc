@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "commands/database_commands.h"
+#include "db_site.h"
 #include "zuvdb/clickhouse_support.h"
 #include "zuvdb/postgres_support.h"
-#include "zuvdb/test_support.h"
 
 namespace pelto::commands {
 namespace {
@@ -17,33 +16,6 @@ namespace {
 using nlohmann::json;
 using testing_support::ClickHouseTest;
 using testing_support::PostgresTest;
-using testing_support::TempDir;
-
-// One site whose `.env` names the server the way a project would.
-class Site {
- public:
-  Site(const std::string& connection, const zuvdb::ConnectionConfig& c) {
-    const auto path = dir_.path() / "shop";
-    std::filesystem::create_directories(path);
-    std::ofstream(path / ".env") << "APP_NAME=shop\nDB_CONNECTION=" << connection
-                                 << "\nDB_HOST=" << c.host << "\nDB_PORT=" << c.port
-                                 << "\nDB_DATABASE=" << c.database << "\nDB_USERNAME=" << c.user
-                                 << "\nDB_PASSWORD=\"" << c.password << "\"\n";
-    infos_ = json::parse(db_connections(registry_, {{"shop", path.string()}}));
-  }
-  const ConnectionRegistry& registry() const { return registry_; }
-  const json& infos() const { return infos_; }
-
-  json ok(const DbResult& result) const {
-    if (!result) throw std::runtime_error(result.error());
-    return json::parse(*result);
-  }
-
- private:
-  TempDir dir_;
-  ConnectionRegistry registry_;
-  json infos_;
-};
 
 class DatabaseCommandsPostgres : public PostgresTest {};
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -90,14 +91,14 @@ std::string SigningKey::sign(const fs::path& file, bool legacy,
   return read_file(sig);
 }
 
-std::string tar_entry(std::string_view name, std::string_view data, char type,
-                      std::string_view link) {
+std::string tar_header(std::string_view name, std::uint64_t size, char type,
+                       std::string_view link) {
   std::string header(512, '\0');
   header.replace(0, std::min<std::size_t>(name.size(), 100), name.substr(0, 100));
   put_octal(header, 100, 8, 0755);
   put_octal(header, 108, 8, 0);
   put_octal(header, 116, 8, 0);
-  put_octal(header, 124, 12, data.size());
+  put_octal(header, 124, 12, size);
   put_octal(header, 136, 12, 0);
   header[156] = type;
   header.replace(157, std::min<std::size_t>(link.size(), 100), link.substr(0, 100));
@@ -110,10 +111,20 @@ std::string tar_entry(std::string_view name, std::string_view data, char type,
   std::snprintf(buf, sizeof buf, "%06o", sum);
   header.replace(148, 7, buf, 7);  // six digits, NUL, space
   header[155] = ' ';
-  std::string out = header;
-  out.append(data);
-  out.append((512 - data.size() % 512) % 512, '\0');
-  return out;
+  return header;
+}
+
+namespace {
+
+std::string tar_padding(std::uint64_t size) {
+  return std::string((512 - size % 512) % 512, '\0');
+}
+
+}  // namespace
+
+std::string tar_entry(std::string_view name, std::string_view data, char type,
+                      std::string_view link) {
+  return tar_header(name, data.size(), type, link) + std::string(data) + tar_padding(data.size());
 }
 
 std::string tar_end() {
@@ -121,21 +132,55 @@ std::string tar_end() {
 }
 
 std::string gzip(std::string_view data) {
+  return gzip_with_zeros(data, 0, "");
+}
+
+std::string gzip_with_zeros(std::string_view head, std::uint64_t zeros, std::string_view tail) {
   z_stream zs{};
   deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, data.size()) + 64, '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
+  std::string out;
+  std::vector<char> buf(1 << 16);
+  const auto feed = [&](std::string_view in, int flush) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buf.data());
+      zs.avail_out = static_cast<uInt>(buf.size());
+      deflate(&zs, flush);
+      out.append(buf.data(), buf.size() - zs.avail_out);
+    } while (zs.avail_out == 0);
+  };
+  feed(head, Z_NO_FLUSH);
+  const std::string block(1 << 20, '\0');
+  for (std::uint64_t left = zeros; left > 0;) {
+    const std::size_t n = std::min<std::uint64_t>(left, block.size());
+    feed(std::string_view(block).substr(0, n), Z_NO_FLUSH);
+    left -= n;
+  }
+  feed(tail, Z_FINISH);
   deflateEnd(&zs);
   return out;
 }
 
 std::string package_of(std::string_view name, std::string_view executable) {
   return gzip(tar_entry(name, executable) + tar_end());
+}
+
+std::string package_with_zeros(std::string_view name, std::string_view head, std::uint64_t zeros) {
+  const std::uint64_t size = head.size() + zeros;
+  return gzip_with_zeros(tar_header(name, size) + std::string(head), zeros,
+                         tar_padding(size) + tar_end());
+}
+
+std::string elf_header() {
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  std::string head(64, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  return head;
+}
+
+std::string elf_program(std::string_view rest) {
+  return elf_header() + std::string(rest);
 }
 
 Certificates Certificates::create(const fs::path& dir) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,14 +33,27 @@ struct SigningKey {
                    std::string_view trusted_comment = "pelto test package") const;
 };
 
-// One tar entry (header and padded data); `type` is the tar type flag.
+// A tar header alone, for an entry of `size` bytes; `type` is the tar type flag.
+std::string tar_header(std::string_view name, std::uint64_t size, char type = '0',
+                       std::string_view link = "");
+// One tar entry (header and padded data).
 std::string tar_entry(std::string_view name, std::string_view data, char type = '0',
                       std::string_view link = "");
 // The two zero blocks that end an archive.
 std::string tar_end();
 std::string gzip(std::string_view data);
+// The gzip of `head`, `zeros` zero bytes and `tail`, compressed piece by piece
+// so that the zeros are never held.
+std::string gzip_with_zeros(std::string_view head, std::uint64_t zeros, std::string_view tail);
 // A package holding one executable file.
 std::string package_of(std::string_view name, std::string_view executable);
+// A package whose one file is `head` followed by `zeros` zero bytes.
+std::string package_with_zeros(std::string_view name, std::string_view head, std::uint64_t zeros);
+
+// The ELF header of this test program: a real one for this machine.
+std::string elf_header();
+// A file that passes for an executable of this machine: that header, then `rest`.
+std::string elf_program(std::string_view rest);
 
 // A CA and a certificate for 127.0.0.1 signed by it, in `dir`.
 struct Certificates {

@@ -6,6 +6,8 @@ appends each tunnel's target to <folder>/proxy.log, and prints
 
 /redirect?to=<url>  answers 302 to <url>
 /stream/<file>      sends <file> without a Content-Length
+/drip/<file>?bps=N  sends <file> with its Content-Length at N bytes a second
+                    (2 when not given), in ten pieces a second at most
 anything else       the file under the folder
 """
 import argparse
@@ -17,6 +19,7 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 import urllib.parse
 
 
@@ -50,6 +53,24 @@ def handler_for(folder):
                         self.wfile.write(chunk)
                         self.wfile.flush()
                 self.close_connection = True
+                return
+            if url.path.startswith("/drip/"):
+                name = os.path.join(folder, url.path[len("/drip/"):])
+                if not os.path.isfile(name):
+                    self.send_error(404)
+                    return
+                with open(name, "rb") as f:
+                    data = f.read()
+                rate = int(urllib.parse.parse_qs(url.query).get("bps", ["2"])[0])
+                piece = max(1, rate // 10)
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                for at in range(0, len(data), piece):
+                    self.wfile.write(data[at:at + piece])
+                    self.wfile.flush()
+                    time.sleep(piece / rate)
                 return
             super().do_GET()
 

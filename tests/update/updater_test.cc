@@ -2,114 +2,30 @@
 // signing keys and packages made at test time.
 #include "update/updater.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <random>
-
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
-#include "update/update_fixture.h"
+#include "update/updater_fixture.h"
 
 namespace pelto::update {
 namespace {
 
+using test::elf_program;
+using test::incompressible;
+using test::kOldProgram;
 using test::package_of;
 using test::read_file;
-using test::SigningKey;
 using test::write_file;
 namespace fs = std::filesystem;
 
-constexpr std::string_view kOldProgram = "#!old pelto-gui 1.12.4\n";
-
-std::string incompressible(std::size_t n) {
-  std::mt19937 gen(7);
-  std::string out(n, '\0');
-  for (auto& c : out) c = static_cast<char>(gen());
-  return out;
-}
-
-class Updater : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    // The loopback server is never reached through a proxy.
-    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    root_ = new testing_support::TempDir;
-    fs::create_directory(root_->path() / "www");
-    certs_ = new test::Certificates(test::Certificates::create(root_->path()));
-    ours_ = new SigningKey(SigningKey::create(root_->path(), "ours"));
-    theirs_ = new SigningKey(SigningKey::create(root_->path(), "theirs"));
-    server_ = new test::UpdateServer(root_->path() / "www", *certs_);
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete theirs_;
-    delete ours_;
-    delete certs_;
-    delete root_;
-  }
-
-  void SetUp() override {
-    install_dir_ = std::make_unique<testing_support::TempDir>();
-    executable_ = install_dir_->path() / "pelto-gui";
-    write_file(executable_, kOldProgram);
-    fs::permissions(executable_, fs::perms(0755));
-    settings_.public_key = ours_->setting();
-    settings_.ca_file = certs_->ca.string();
-    settings_.endpoint = server_->https_url("/pelto/latest.json");
-  }
-
-  static fs::path www(std::string_view name) { return root_->path() / "www" / name; }
-
-  // Serves `package` under `name` and returns its .minisig text.
-  static std::string publish(std::string_view name, std::string_view package, const SigningKey& key,
-                             bool legacy = false) {
-    write_file(www(name), package);
-    return key.sign(www(name), legacy);
-  }
-
-  Update offer(std::string url, std::string signature) const {
-    Update u;
-    u.current_version = "1.12.4";
-    u.version = "1.12.5";
-    u.url = std::move(url);
-    u.signature = std::move(signature);
-    return u;
-  }
-
-  void expect_unchanged() const {
-    EXPECT_EQ(read_file(executable_), kOldProgram);
-    // Nothing was left beside it either.
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(install_dir_->path())) ++entries;
-    EXPECT_EQ(entries, 1u);
-  }
-
-  static inline testing_support::TempDir* root_ = nullptr;
-  static inline test::Certificates* certs_ = nullptr;
-  static inline SigningKey* ours_ = nullptr;
-  static inline SigningKey* theirs_ = nullptr;
-  static inline test::UpdateServer* server_ = nullptr;
-
-  std::unique_ptr<testing_support::TempDir> install_dir_;
-  fs::path executable_;
-  UpdaterSettings settings_;
-};
-
-std::vector<DownloadEvent> events_of(const UpdaterSettings& settings, const Update& update,
-                                     const fs::path& exe,
-                                     std::expected<void, std::string>* result) {
-  std::vector<DownloadEvent> events;
-  *result = download_and_install(settings, update, exe,
-                                 [&](const DownloadEvent& e) { events.push_back(e); });
-  return events;
-}
+class Updater : public test::UpdaterFixture {};
 
 TEST_F(Updater, InstallsASignedPackageWithItsEventsInOrder) {
-  const std::string program = "#!new pelto-gui 1.12.5\n" + incompressible(200000);
+  const std::string program = elf_program("new pelto-gui 1.12.5\n" + incompressible(200000));
   const std::string package = package_of("pelto-gui", program);
   for (bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "legacy signature" : "prehashed signature");
@@ -117,8 +33,7 @@ TEST_F(Updater, InstallsASignedPackageWithItsEventsInOrder) {
     const std::string sig = publish("good.tar.gz", package, *ours_, legacy);
 
     std::expected<void, std::string> result;
-    const auto events =
-        events_of(settings_, offer(server_->https_url("/good.tar.gz"), sig), executable_, &result);
+    const auto events = events_of(offer(server_->https_url("/good.tar.gz"), sig), &result);
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(read_file(executable_), program);
     EXPECT_EQ(fs::status(executable_).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
@@ -137,21 +52,20 @@ TEST_F(Updater, InstallsASignedPackageWithItsEventsInOrder) {
 }
 
 TEST_F(Updater, StartsWithoutALengthWhenTheServerGivesNone) {
-  const std::string package = package_of("pelto-gui", "#!new\n");
-  const std::string sig = publish("streamed.tar.gz", package, *ours_);
+  const std::string program = elf_program("new\n");
+  const std::string sig = publish("streamed.tar.gz", package_of("pelto-gui", program), *ours_);
   std::expected<void, std::string> result;
-  const auto events = events_of(
-      settings_, offer(server_->https_url("/stream/streamed.tar.gz"), sig), executable_, &result);
+  const auto events = events_of(offer(server_->https_url("/stream/streamed.tar.gz"), sig), &result);
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.front().kind, DownloadEvent::kStarted);
   EXPECT_FALSE(events.front().content_length.has_value());
   EXPECT_EQ(events.back().kind, DownloadEvent::kFinished);
-  EXPECT_EQ(read_file(executable_), "#!new\n");
+  EXPECT_EQ(read_file(executable_), program);
 }
 
 TEST_F(Updater, RefusesAnythingButASoundPackageAndChangesNothing) {
-  const std::string program = "#!new pelto-gui 1.12.5\n";
+  const std::string program = elf_program("new pelto-gui 1.12.5\n");
   const std::string good = package_of("pelto-gui", program);
   const std::string good_sig = publish("p.tar.gz", good, *ours_);
 
@@ -199,19 +113,36 @@ TEST_F(Updater, RefusesAnythingButASoundPackageAndChangesNothing) {
          return offer(server_->https_url("/link.tar.gz"), publish("link.tar.gz", link, *ours_));
        },
        "holds a link"},
+      {"empty executable",
+       [&] { return offer_published("empty.tar.gz", package_of("pelto-gui", "")); },
+       "the update package's executable is empty"},
+      {"a script, not an ELF executable",
+       [&] {
+         return offer_published("script.tar.gz",
+                                package_of("pelto-gui", "#!/bin/sh\nexec pelto-gui-1.12.5\n"));
+       },
+       "the update package's pelto-gui is not an ELF executable for this machine"},
+      {"an executable for another machine",
+       [&] {
+         std::string foreign = program;
+         foreign[18] = static_cast<char>(foreign[18] == EM_X86_64 ? EM_AARCH64 : EM_X86_64);
+         foreign[19] = 0;
+         return offer_published("foreign-machine.tar.gz", package_of("pelto-gui", foreign));
+       },
+       "the update package's pelto-gui is not an ELF executable for this machine"},
       {"oversize download",
        [&] {
          const std::string big = package_of("pelto-gui", incompressible(100000));
          return offer(server_->https_url("/big.tar.gz"), publish("big.tar.gz", big, *ours_));
        },
-       "larger than allowed", 50000},
+       "the update download is larger than allowed", 50000},
       {"oversize download without a length",
        [&] {
          const std::string big = package_of("pelto-gui", incompressible(100000));
          return offer(server_->https_url("/stream/big2.tar.gz"),
                       publish("big2.tar.gz", big, *ours_));
        },
-       "larger than allowed", 50000},
+       "the update download is larger than allowed", 50000},
       {"plain-HTTP package URL", [&] { return offer(server_->http_url("/p.tar.gz"), good_sig); },
        "refusing a non-HTTPS update URL: http://"},
       {"redirect to plain HTTP",
@@ -227,7 +158,7 @@ TEST_F(Updater, RefusesAnythingButASoundPackageAndChangesNothing) {
     SCOPED_TRACE(c.what);
     settings_.max_package_bytes = c.max_package;
     std::expected<void, std::string> result;
-    events_of(settings_, c.make(), executable_, &result);
+    events_of(c.make(), &result);
     ASSERT_FALSE(result.has_value());
     EXPECT_NE(result.error().find(c.error_part), std::string::npos) << result.error();
     expect_unchanged();
@@ -236,14 +167,14 @@ TEST_F(Updater, RefusesAnythingButASoundPackageAndChangesNothing) {
   // An untrusted certificate: the system store does not know the test CA.
   settings_.ca_file.clear();
   std::expected<void, std::string> result;
-  events_of(settings_, offer(server_->https_url("/p.tar.gz"), good_sig), executable_, &result);
+  events_of(offer(server_->https_url("/p.tar.gz"), good_sig), &result);
   ASSERT_FALSE(result.has_value());
   EXPECT_NE(result.error().find("could not download"), std::string::npos) << result.error();
   expect_unchanged();
 }
 
 TEST_F(Updater, AnUnwritableLocationFailsClearlyAndChangesNothing) {
-  const std::string package = package_of("pelto-gui", "#!new\n");
+  const std::string package = package_of("pelto-gui", elf_program("new\n"));
   const std::string sig = publish("w.tar.gz", package, *ours_);
   ::chmod(install_dir_->path().c_str(), 0555);
 
@@ -371,8 +302,19 @@ TEST_F(Updater, FetchesTheManifestOnlyOverVerifiedHttps) {
     EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
   }
 
-  // A redirect to HTTPS is followed.
+  // A manifest over its bound, with or without a length, is named as such.
   settings_.ca_file = certs_->ca.string();
+  settings_.max_manifest_bytes = 10;
+  for (const char* path : {"/pelto/latest.json", "/stream/pelto/latest.json"}) {
+    SCOPED_TRACE(path);
+    settings_.endpoint = server_->https_url(path);
+    const auto r = check_for_update(settings_, "1.12.4");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "the update manifest is larger than allowed");
+  }
+  settings_.max_manifest_bytes = UpdaterSettings{}.max_manifest_bytes;
+
+  // A redirect to HTTPS is followed.
   settings_.endpoint =
       server_->https_url("/redirect?to=" + server_->https_url("/pelto/latest.json"));
   EXPECT_TRUE(check_for_update(settings_, "1.12.4").has_value());

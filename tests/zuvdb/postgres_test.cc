@@ -382,7 +382,8 @@ TEST_F(PostgresCatalog, TablesKeysColumnsIndexesDefinition) {
   run("CREATE INDEX orders_mixed ON orders(pb, lower(note), pa)");
   run("CREATE INDEX orders_expr ON orders(lower(note))");
   const Connection c = open();
-  EXPECT_EQ(list_tables(c), (Names{"orders", "orders", "parent"}));
+  // archive.orders is outside the search path: its bare name reaches public's.
+  EXPECT_EQ(list_tables(c), (Names{"orders", "parent"}));
   // Every pairing of the two columns with the two referenced columns.
   auto keys = list_foreign_keys(c);
   ASSERT_TRUE(keys) << keys.error();

@@ -210,6 +210,60 @@ test("a cell edited with Enter is written once, by its key, and shown in place",
   expect(await native.calls("db_update_cell")).toHaveLength(1);
 });
 
+test("a PostgreSQL table named with capitals is read and written as itself", async ({
+  page,
+  open,
+}) => {
+  const arg = data();
+  arg.connections.push(conn("lab", "lab", "postgres"));
+  arg.tables.lab = ["stocks", "Stocks"];
+  arg.data["lab/stocks"] = { columns: [col("id", "PRI", "int"), col("price")], rows: [["1", "5"]] };
+  arg.data["lab/Stocks"] = { columns: [col("id", "PRI", "int"), col("price")], rows: [["1", "7"]] };
+  const native = await openDatabase(page, open, arg);
+  await page.locator(".connections button", { hasText: "lab" }).click();
+  const table = (name: string) => page.getByRole("button", { name, exact: true });
+  await table("Stocks").click();
+  await expect(editor(page)).toHaveValue('select * from "Stocks" limit 500');
+  await expect(cells(page, 0)).toHaveText(["1", "7"]);
+  await cells(page, 0).nth(1).dblclick();
+  await page.getByLabel("Cell value").fill("9");
+  await page.getByLabel("Cell value").press("Enter");
+  await expect(page.locator(".toast")).toHaveText("Updated price");
+  expect((await native.calls("db_update_cell")).map((c: { args: unknown }) => c.args)).toEqual([
+    { key: "lab", table: "Stocks", column: "price", value: "9", pk: [["id", "1"]] },
+  ]);
+  await table("stocks").click();
+  await expect(editor(page)).toHaveValue("select * from stocks limit 500");
+  await expect(cells(page, 0)).toHaveText(["1", "5"]);
+});
+
+test("a row whose key did not arrive as text opens no editor and says why", async ({
+  page,
+  open,
+}) => {
+  const arg = data();
+  arg.tables.shop!.push("tokens");
+  arg.data["shop/tokens"] = {
+    columns: [col("id", "PRI", "binary(16)"), col("name")],
+    rows: [
+      ["\uFFFD\u0001\uFFFD", "a"],
+      ["ab-12", "b"],
+    ],
+  };
+  const native = await openDatabase(page, open, arg);
+  await page.locator(".tables button", { hasText: "tokens" }).click();
+  await expect(page.locator(".grid-meta .hint")).toBeVisible();
+  await cells(page, 0).nth(1).dblclick();
+  await expect(page.locator(".toast")).toHaveText(
+    "This row cannot be edited: its key id holds bytes that are not text",
+  );
+  await expect(page.getByLabel("Cell value")).toHaveCount(0);
+  await cells(page, 1).nth(1).dblclick();
+  await expect(page.getByLabel("Cell value")).toHaveValue("b");
+  await page.getByLabel("Cell value").press("Escape");
+  expect(await native.calls("db_update_cell")).toEqual([]);
+});
+
 test("a grid of a hand-written query on another table is not editable", async ({ page, open }) => {
   await openDatabase(page, open);
   await page.locator(".tables button", { hasText: "users" }).click();

@@ -9,6 +9,7 @@ import {
   editText,
   gridEditable,
   isProductionKey,
+  keyProblem,
   primaryKeyColumns,
   primaryKeyPairs,
   shouldWrite,
@@ -23,13 +24,12 @@ import type {
   IndexInfo,
   QueryResult,
 } from "../../lib/types";
+import { noDatabaseText, nothingWrittenText, updatedText } from "./texts";
 
 /** What the browser takes from the page's app context. */
 export type BrowserDeps = Pick<App, "api" | "notify">;
 
 export type Mode = "data" | "schema";
-
-export const noDatabaseText = (site: string) => `${site} has no database in its .env`;
 
 export class DatabaseBrowser {
   /** false until `db_connections` has answered */
@@ -75,6 +75,7 @@ export class DatabaseBrowser {
     gridEditable({
       connections: this.connections,
       key: this.chosen?.key ?? null,
+      engine: this.chosen?.engine ?? "",
       table: this.table,
       columns: this.columns,
       result: this.result,
@@ -150,7 +151,7 @@ export class DatabaseBrowser {
     this.#schemaLoads.drop();
     this.table = table;
     this.mode = "data";
-    this.sql = tableQuery(table);
+    this.sql = tableQuery(connection.engine, table);
     this.columns = [];
     this.indexes = [];
     this.foreignKeys = [];
@@ -215,9 +216,17 @@ export class DatabaseBrowser {
     );
   }
 
+  /** Opens a cell's editor, or says why its row cannot be written. */
   openCell(row: number, col: number): void {
-    const value = this.result?.rows[row]?.[col];
-    if (!this.editable || value === undefined) return;
+    const cells = this.result?.rows[row];
+    const value = cells?.[col];
+    if (!this.editable || cells === undefined || value === undefined) return;
+    const pk = primaryKeyPairs(this.primaryKey, this.result!.columns, cells);
+    const problem = keyProblem(this.chosen!.engine, this.columns, pk);
+    if (problem !== null) {
+      this.notify(problem);
+      return;
+    }
     this.editing = { row, col };
     this.editText = editText(value);
   }
@@ -229,6 +238,7 @@ export class DatabaseBrowser {
   /**
    * Writes the open cell when its text changed. The editor is closed before
    * the call, so the blur that follows an Enter finds nothing left to save.
+   * The grid shows the new text only when a row was written.
    */
   async saveEdit(): Promise<void> {
     const cell = this.editing;
@@ -244,10 +254,15 @@ export class DatabaseBrowser {
     const column = result.columns[cell.col]!;
     const pk = primaryKeyPairs(this.primaryKey, result.columns, row);
     const source = this.source;
+    let written: unknown;
     try {
-      await this.api.dbUpdateCell(connection.key, table, column, text, pk);
+      written = await this.api.dbUpdateCell(connection.key, table, column, text, pk);
     } catch (e) {
       this.notify(String(e));
+      return;
+    }
+    if (written === 0) {
+      this.notify(nothingWrittenText(column));
       return;
     }
     // the grid still shows the result the cell was edited in
@@ -258,6 +273,6 @@ export class DatabaseBrowser {
       rows[cell.row] = changed;
       this.result = { ...this.result, rows };
     }
-    this.notify(`Updated ${column}`);
+    this.notify(updatedText(column));
   }
 }

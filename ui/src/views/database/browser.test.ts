@@ -51,10 +51,10 @@ function heldApi() {
   };
 }
 
-const conn = (key: string, is_prod = false): ConnectionInfo => ({
+const conn = (key: string, is_prod = false, engine = "sqlite"): ConnectionInfo => ({
   key,
   label: key,
-  engine: "sqlite",
+  engine,
   database: "",
   environment: "Local",
   is_prod,
@@ -81,8 +81,13 @@ function setup() {
   return { native, toasts, db };
 }
 
+const usersRows: (string | null)[][] = [
+  ["1", "ann", null],
+  ["2", "bob", "x"],
+];
+
 /** A browser on connection `shop` with table `users` open and answered. */
-async function withUsers(columns = [col("id", "PRI"), col("name")]) {
+async function withUsers(columns = [col("id", "PRI"), col("name")], data = usersRows) {
   const s = setup();
   const opening = s.db.open(null);
   await s.native.answer("dbConnections", [conn("shop"), conn("blog")]);
@@ -90,16 +95,7 @@ async function withUsers(columns = [col("id", "PRI"), col("name")]) {
   await opening;
   const picking = s.db.chooseTable("users");
   await s.native.answer("dbColumns", columns);
-  await s.native.answer(
-    "dbQuery",
-    rows(
-      ["id", "name", "note"],
-      [
-        ["1", "ann", null],
-        ["2", "bob", "x"],
-      ],
-    ),
-  );
+  await s.native.answer("dbQuery", rows(["id", "name", "note"], data));
   await picking;
   s.native.calls.length = 0;
   return s;
@@ -158,7 +154,11 @@ describe("choosing and running", () => {
     const picking = s.db.chooseTable("my table");
     expect(s.native.calls).toEqual([["dbColumns", "shop", "my table"]]);
     await s.native.fail("dbColumns", "no such table");
-    expect(s.native.calls.at(-1)).toEqual(["dbQuery", "shop", "select * from my table limit 500"]);
+    expect(s.native.calls.at(-1)).toEqual([
+      "dbQuery",
+      "shop",
+      'select * from "my table" limit 500',
+    ]);
     await s.native.fail("dbQuery", 'near "table": syntax error');
     await picking;
     expect([s.db.error, s.db.result, s.db.running]).toEqual([
@@ -225,7 +225,7 @@ describe("late replies are dropped", () => {
     expect(s.db.primaryKey).toEqual(["id"]);
     // the abandoned choice of orders runs nothing
     expect(s.native.calls.filter((c) => c[0] === "dbQuery")).toEqual([
-      ["dbQuery", "shop", tableQuery("users")],
+      ["dbQuery", "shop", tableQuery("sqlite", "users")],
     ]);
   });
 
@@ -339,6 +339,59 @@ describe("cell editing", () => {
     expect(s.native.calls).toEqual([]);
     expect(s.db.result?.rows[0]?.[2]).toBeNull();
     expect(s.db.editing).toBeNull();
+  });
+
+  it("a write that changed no row keeps the old value and says so", async () => {
+    const s = await withUsers();
+    s.db.openCell(0, 1);
+    s.db.editText = "zed";
+    void s.db.saveEdit();
+    await s.native.answer("dbUpdateCell", 0);
+    expect(s.db.result?.rows[0]?.[1]).toBe("ann");
+    expect(s.toasts).toEqual(["No row changed — name was not written"]);
+  });
+
+  it("a row whose key did not arrive as text opens no editor and says why", async () => {
+    const s = await withUsers(undefined, [
+      ["\uFFFD\u0001", "ann", null],
+      ["2", "bob", "x"],
+    ]);
+    s.db.openCell(0, 1);
+    expect(s.db.editing).toBeNull();
+    expect(s.toasts).toEqual([
+      "This row cannot be edited: its key id holds bytes that are not text",
+    ]);
+    await s.db.saveEdit();
+    s.db.openCell(1, 1);
+    expect(s.db.editing).toEqual({ row: 1, col: 1 });
+    expect(s.native.calls).toEqual([]);
+  });
+
+  it("a PostgreSQL table named with capitals is read and written as itself", async () => {
+    const s = setup();
+    const opening = s.db.open(null);
+    await s.native.answer("dbConnections", [conn("lab", false, "postgres")]);
+    await s.native.answer("dbTables", ["stocks", "Stocks"]);
+    await opening;
+    const picking = s.db.chooseTable("Stocks");
+    await s.native.answer("dbColumns", [col("id", "PRI"), col("price")]);
+    expect(s.native.calls.at(-1)).toEqual(["dbQuery", "lab", 'select * from "Stocks" limit 500']);
+    await s.native.answer("dbQuery", rows(["id", "price"], [["7", "10"]]));
+    await picking;
+    expect(s.db.editable).toBe(true);
+    s.db.openCell(0, 1);
+    s.db.editText = "11";
+    void s.db.saveEdit();
+    expect(s.native.calls.at(-1)).toEqual([
+      "dbUpdateCell",
+      "lab",
+      "Stocks",
+      "price",
+      "11",
+      [["id", "7"]],
+    ]);
+    await s.native.answer("dbUpdateCell", 1);
+    expect([s.db.result?.rows[0], s.toasts]).toEqual([["7", "11"], ["Updated price"]]);
   });
 
   it("a failed write keeps the old value and toasts the error", async () => {

@@ -1,10 +1,13 @@
-// The result grid's rules: its meta line, which grids may be edited, the
-// primary-key pairs that name an edited row, and when an edit is written.
+// The result grid's rules: the query a chosen table is read with, its meta
+// line, which grids and rows may be edited, the primary-key pairs that name an
+// edited row, and when an edit is written.
 import type { Cell, ColumnInfo, ConnectionInfo, QueryResult } from "../../lib/types";
+import { tableName } from "./table-name";
+import { keyBinaryText, keyNotTextText } from "./texts";
 
-/** The query put into the editor when a table is picked (the name as listed, unquoted). */
-export function tableQuery(table: string): string {
-  return `select * from ${table} limit 500`;
+/** The query put into the editor when a table is picked; a plain name stays bare. */
+export function tableQuery(engine: string, table: string): string {
+  return `select * from ${tableName(engine, table)} limit 500`;
 }
 
 /** Names of the columns whose key reads as a primary key, in column order. */
@@ -31,6 +34,7 @@ export interface ResultSource {
 export interface EditContext {
   connections: readonly ConnectionInfo[];
   key: string | null;
+  engine: string;
   table: string | null;
   columns: readonly ColumnInfo[];
   result: QueryResult | null;
@@ -51,7 +55,7 @@ export function gridEditable(c: EditContext): boolean {
     !isProductionKey(c.connections, c.key) &&
     c.source.key === c.key &&
     c.source.table === c.table &&
-    c.source.sql === tableQuery(c.table) &&
+    c.source.sql === tableQuery(c.engine, c.table) &&
     pk.every((name) => c.result!.columns.includes(name))
   );
 }
@@ -66,6 +70,31 @@ export function primaryKeyPairs(
     const at = columns.indexOf(name);
     return [name, at < 0 ? null : (row[at] ?? null)];
   });
+}
+
+/**
+ * Key columns whose values the grid holds only as a placeholder: SQLite shows
+ * a blob as its size.
+ */
+const PLACEHOLDER_TYPES = new Map<string, RegExp>([["sqlite", /blob/i]]);
+
+/**
+ * Why a row cannot be written by its key, or null when it can. A key value
+ * that holds U+FFFD, or comes from a column shown as a placeholder, would be
+ * sent as text the row does not hold, and the write would match no row or
+ * another one.
+ */
+export function keyProblem(
+  engine: string,
+  columns: readonly ColumnInfo[],
+  pairs: readonly [string, Cell][],
+): string | null {
+  for (const [name, value] of pairs) {
+    const type = columns.find((c) => c.name === name)?.data_type ?? "";
+    if (PLACEHOLDER_TYPES.get(engine)?.test(type)) return keyBinaryText(name, type);
+    if (value?.includes("\uFFFD")) return keyNotTextText(name);
+  }
+  return null;
 }
 
 /** The dim line above the grid, without the edit hint. */

@@ -1,0 +1,55 @@
+// The new executable on its way in: written beside the one it replaces under
+// the hidden name ".<name>.update-XXXXXX", locked (flock) while it is being
+// written, and renamed over the old one once complete. A process that dies on
+// the way leaves it behind; remove_leftovers clears those later.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pelto::update {
+
+class StagedExecutable {
+ public:
+  // Creates the file beside `executable`; fails when the folder is not writable.
+  static std::expected<StagedExecutable, std::string> create(
+      const std::filesystem::path& executable);
+
+  StagedExecutable(StagedExecutable&& other) noexcept;
+  StagedExecutable& operator=(StagedExecutable&&) = delete;
+  StagedExecutable(const StagedExecutable&) = delete;
+  StagedExecutable& operator=(const StagedExecutable&) = delete;
+  // An uncommitted file is removed.
+  ~StagedExecutable();
+
+  std::expected<void, std::string> append(std::string_view bytes);
+  std::uint64_t size() const { return size_; }
+  // The first bytes written, up to the ELF header's length.
+  std::string_view head() const { return head_; }
+  const std::string& path() const { return temp_; }
+
+  // Gives the file the executable's permissions (and the owner's execute bit),
+  // puts it on disk and renames it over the executable.
+  std::expected<void, std::string> commit();
+
+ private:
+  StagedExecutable(std::filesystem::path executable, std::string temp, int fd);
+  std::unexpected<std::string> fail(int err) const;
+  void abandon();
+
+  std::filesystem::path executable_;
+  std::string temp_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string head_;
+};
+
+// Removes what interrupted installs left beside `executable`: regular files
+// named exactly like a staged file, owned by this user and not locked by an
+// install still under way. Anything else in the folder is left alone.
+void remove_leftovers(const std::filesystem::path& executable);
+
+}  // namespace pelto::update

@@ -1,0 +1,9 @@
+// What the Database view says in its toasts, word for word.
+
+export const noDatabaseText = (site: string) => `${site} has no database in its .env`;
+export const updatedText = (column: string) => `Updated ${column}`;
+export const nothingWrittenText = (column: string) => `No row changed — ${column} was not written`;
+export const keyNotTextText = (column: string) =>
+  `This row cannot be edited: its key ${column} holds bytes that are not text`;
+export const keyBinaryText = (column: string, type: string) =>
+  `This row cannot be edited: its key ${column} (${type}) cannot be sent back as text`;

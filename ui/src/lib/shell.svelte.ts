@@ -1,8 +1,6 @@
 // The application shell's state and operations: the daemon's state re-read
 // every 4000 ms, the current view and the site it carries, the one open
-// overlay, the Sites filter and focus mode, the fit problems of the sites,
-// and the daemon buttons.
-import { tick } from "svelte";
+// overlay, the fit problems of the sites, and the daemon buttons.
 import { Actions } from "./action.svelte";
 import type { Api } from "./api";
 import { every, type Clock } from "./clock";
@@ -37,8 +35,6 @@ export interface ShellDeps {
   remember: (name: string) => void;
   /** The tab whose view shows the diagnostics: they are read when it is opened and at each refresh while it is shown. */
   diagnosticsTab?: string;
-  /** Puts the keyboard focus in the Sites filter, selecting its text when asked. */
-  focusFilter?: (select: boolean) => void;
 }
 
 /** Each site's name and PHP version, the sites' order kept. */
@@ -69,8 +65,6 @@ export class Shell {
   diagnostics = $state.raw<DiagnosticEntry[]>([]);
   loading = $state(true);
   overlay = $state<OverlayId | null>(null);
-  filter = $state("");
-  focused = $state<string | null>(null);
   /** The site a palette action carries into the Requests, Database or Logs view. */
   navSite = $state.raw<SiteStatus | null>(null);
   fit = $state.raw<Record<string, FitProblem[]>>({});
@@ -84,8 +78,6 @@ export class Shell {
     this.status !== null && this.appVersion !== "" && this.status.version !== this.appVersion,
   );
 
-  /** The Sites filter field while it is shown; set by the Sites page. */
-  filterInput = $state.raw<HTMLInputElement | null>(null);
   private stop: (() => void) | null = null;
   // Refreshes overlap when the daemon is slow: each step keeps only its
   // newest answer.
@@ -94,6 +86,7 @@ export class Shell {
   readonly #nodeLoads = new Newest();
   readonly #diagnosticLoads = new Newest();
   readonly #fitLoads = new Newest();
+  readonly #sitesRead: ((sites: SiteStatus[], loading: boolean) => void)[] = [];
 
   /** The shell's own buttons; each refreshes what it changed. */
   readonly #actions: Actions;
@@ -188,8 +181,14 @@ export class Shell {
     );
   }
 
+  /** Calls `fn` with the sites and the loading flag whenever a refresh has read them. */
+  onSitesRead(fn: (sites: SiteStatus[], loading: boolean) => void): void {
+    this.#sitesRead.push(fn);
+  }
+
   /** Follow-ups of a change of the running flag, the sites or loading. */
   private settle(): void {
+    for (const fn of this.#sitesRead) fn(this.sites, this.loading);
     const key = fitKeyOf(this.sites);
     if (this.running && key !== "" && key !== this.fitKey) {
       this.fitKey = key;
@@ -199,13 +198,6 @@ export class Shell {
           this.fit = fitMapOf(fits);
         },
       );
-    }
-    if (
-      !this.loading &&
-      this.focused !== null &&
-      !this.sites.some((site) => site.name === this.focused)
-    ) {
-      this.focused = null;
     }
   }
 
@@ -251,31 +243,10 @@ export class Shell {
     if (this.#showsDiagnostics(id) && this.running) void this.#readDiagnostics();
   }
 
-  focusSite(site: SiteStatus): void {
-    this.deps.remember(site.name);
-    this.filter = "";
-    this.focused = site.name;
-    this.tab = "sites";
-  }
-
   /** Opens the site in the browser and records the pick; a failure is dropped. */
   openSite(site: SiteStatus): void {
     this.deps.remember(site.name);
     this.deps.api.openUrl(siteUrl(site)).catch(() => {});
-  }
-
-  clearFocus(): void {
-    this.focused = null;
-    this.filter = "";
-    this.focusFilter(false);
-  }
-
-  focusFilter(select: boolean): void {
-    if (this.deps.focusFilter) return this.deps.focusFilter(select);
-    void tick().then(() => {
-      this.filterInput?.focus();
-      if (select) this.filterInput?.select();
-    });
   }
 
   openOverlay(id: OverlayId): void {

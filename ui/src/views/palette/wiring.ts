@@ -3,6 +3,7 @@
 import type { App } from "../../lib/app";
 import { Actions } from "../../lib/action.svelte";
 import { restartDaemon } from "../../lib/restart";
+import { focusSite } from "../sites/sites-filter.svelte";
 import type { Item } from "./items";
 import type { SiteStatus } from "../../lib/types";
 import { makeActionsFor, type ActionOps } from "./actions";
@@ -37,7 +38,7 @@ export function actionOpsFor(app: App): ActionOps {
     api: app.api,
     notify: app.notify,
     clipboard: app.clipboard,
-    focusSite: (site) => shell.focusSite(site),
+    focusSite: (site) => focusSite(app, site),
     openSite: (site) => shell.openSite(site),
     goTo: (view, site) => shell.goTo(view, site),
     runAction: (call) => void actions.run(call),

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -101,9 +102,25 @@ std::vector<std::string> FakeDaemonProcess::requests() const {
 int FakeDaemonProcess::stop() {
   if (pid_ <= 0) return -1;
   ::kill(pid_, SIGTERM);
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  return reap(0);
+}
+
+int FakeDaemonProcess::wait(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (const int status = reap(WNOHANG); status >= 0) return status;
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+int FakeDaemonProcess::reap(int options) {
+  int status = 0;
+  pid_t ended;
+  while ((ended = ::waitpid(pid_, &status, options)) < 0 && errno == EINTR) {
+  }
+  if (ended == 0) return -1;  // still running
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

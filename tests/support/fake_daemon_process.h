@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,10 +43,17 @@ class FakeDaemonProcess {
   // Stops the daemon now; returns its exit status (0 after a clean stop).
   int stop();
 
+  // Waits up to `timeout` for the daemon to end by itself; returns its exit
+  // status, or -1 when it is still running.
+  int wait(std::chrono::milliseconds timeout);
+
   // The path of the fake-daemon executable of this build.
   static std::filesystem::path executable();
 
  private:
+  // waitpid with `options`: the exit status, or -1 while the daemon runs.
+  int reap(int options);
+
   std::filesystem::path home_;
   pid_t pid_ = -1;
 };

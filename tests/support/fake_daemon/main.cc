@@ -6,10 +6,12 @@
 // The socket appears only once it accepts connections, and then "ready" is
 // printed on standard output. For each connection it reads one request line,
 // appends it (without its line feed) to the --log file, looks the request's
-// `cmd` up in the scenario and answers as scripted: a reply line, a raw line,
+// `cmd` up in the scenario (and, where a rule says so, one of its other
+// members, such as an id) and answers as scripted: a reply line, a raw line,
 // nothing at all, or a close without a byte. The scenario file is read again
 // whenever it changes, so a test can rewrite it between calls. SIGTERM or
-// SIGINT ends it cleanly (exit status 0) and removes the socket.
+// SIGINT ends it cleanly (exit status 0) and removes the socket, as does a
+// reply scripted with "exit": true once it is sent.
 //
 // Scenario file (JSON):
 //   {
@@ -19,9 +21,11 @@
 //       "doctor":     {"raw_hex": "7b226f6b223aff7d"},
 //       "mail_list":  {"raw_base64": "eyJvayI6dHJ1ZX0="},
 //       "get_settings": "never",
-//       "shutdown":   "close",
+//       "shutdown":   {"reply": {"ok": true}, "exit": true},
 //       "park":       {"sequence": [{"reply": {"ok": false}}, {"reply": {"ok": true}}]},
-//       "link":       {"reply": {"ok": true}, "delay_ms": 200}
+//       "link":       {"reply": {"ok": true}, "delay_ms": 200},
+//       "mail_get":   {"by": "id", "cases": {"1": {"reply": {"ok": true}}},
+//                      "otherwise": {"reply": {"ok": false}}}
 //     },
 //     "default": {"reply": {"ok": false, "error": "unknown"}}
 //   }
@@ -101,15 +105,10 @@ class Script {
  public:
   explicit Script(fs::path file) : file_(std::move(file)) {}
 
-  Reply next(const std::string& command) {
+  Reply next(const std::string& request_line) {
     reload();
-    const Rule* rule = nullptr;
-    if (auto it = scenario_.commands.find(command); it != scenario_.commands.end()) {
-      rule = &it->second;
-    } else if (scenario_.fallback) {
-      rule = &*scenario_.fallback;
-    }
-    if (rule == nullptr) return unscripted_reply(command);
+    const Rule* rule = rule_for(scenario_, request_line);
+    if (rule == nullptr) return unscripted_reply(command_of(request_line));
     std::size_t& used = used_[rule];
     const Reply& reply = rule->replies[std::min(used, rule->replies.size() - 1)];
     ++used;
@@ -215,7 +214,7 @@ class Daemon {
     const std::string line = received.substr(0, received.find('\n'));
     append_to_log(line);
 
-    const Reply reply = script_.next(command_of(line));
+    const Reply reply = script_.next(line);
     if (reply.delay.count() > 0) {
       asio::steady_timer timer(io_, reply.delay);
       co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
@@ -240,6 +239,7 @@ class Daemon {
       }
     }
     socket.close(ec);
+    if (reply.exit) stop();
   }
 
   void append_to_log(const std::string& line) {
@@ -273,5 +273,10 @@ int main(int argc, char** argv) {
   signals.async_wait([&](const std::error_code&, int) { daemon.stop(); });
   if (!daemon.start()) return 1;
   io.run();
+  // Stopped already: a late SIGTERM or SIGINT must not turn the clean exit
+  // into a death by signal while the process tears down.
+  signals.clear();
+  std::signal(SIGTERM, SIG_IGN);
+  std::signal(SIGINT, SIG_IGN);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_daemon_process.h"
@@ -62,6 +63,43 @@ TEST(FakeDaemonProcessTest, AnswersFromTheScenarioAndLogsRequests) {
     sent.push_back(c.request);
   }
   EXPECT_EQ(daemon.requests(), sent);
+}
+
+TEST(FakeDaemonProcessTest, AnswersByAMemberEachCaseWithItsOwnSequence) {
+  FakeDaemonProcess daemon(R"({
+    "commands": {
+      "request_detail": {"by": "id", "cases": {
+        "1": {"sequence": [{"raw": "first of 1"}, {"raw": "then 1"}]},
+        "2": {"sequence": [{"raw": "first of 2"}, {"raw": "then 2"}]}},
+        "otherwise": {"reply": {"ok": true, "error": null, "data": {"request_detail": null}}}}
+    },
+    "default": {"raw": "default"}
+  })");
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"cmd":"request_detail","id":1})", "first of 1\n"},
+      {R"({"cmd":"request_detail","id":2})", "first of 2\n"},
+      {R"({"cmd":"request_detail","id":1})", "then 1\n"},
+      {R"({"cmd":"request_detail","id":1})", "then 1\n"},
+      {R"({"cmd":"request_detail","id":2})", "then 2\n"},
+      {R"({"cmd":"request_detail","id":9})",
+       "{\"ok\":true,\"error\":null,\"data\":{\"request_detail\":null}}\n"},
+      {R"({"cmd":"request_log"})", "default\n"},
+  };
+  for (const auto& [request, reply] : cases) {
+    EXPECT_EQ(exchange(daemon.socket_path(), request), reply) << request;
+  }
+}
+
+TEST(FakeDaemonProcessTest, StopsAfterAReplyScriptedToEndIt) {
+  FakeDaemonProcess daemon(R"({"commands": {
+    "status": {"reply": {"ok": true}},
+    "shutdown": {"reply": {"ok": true, "data": {"message": "stopping"}}, "exit": true}}})");
+  EXPECT_EQ(exchange(daemon.socket_path(), R"({"cmd":"status"})"), "{\"ok\":true}\n");
+  EXPECT_EQ(exchange(daemon.socket_path(), R"({"cmd":"shutdown"})"),
+            "{\"ok\":true,\"data\":{\"message\":\"stopping\"}}\n");
+  // Gone by itself, with exit status 0 and its socket removed.
+  EXPECT_EQ(daemon.wait(std::chrono::seconds(10)), 0);
+  EXPECT_FALSE(std::filesystem::exists(daemon.socket_path()));
 }
 
 TEST(FakeDaemonProcessTest, PicksUpANewScenarioAndStopsCleanly) {

@@ -1,5 +1,6 @@
 #include "fake_daemon/scenario.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace pelto::fake_daemon {
@@ -50,6 +51,9 @@ std::expected<Reply, Error> parse_reply(const Json& spec, std::string_view where
     } else if (key == "no_newline") {
       if (!value.is_boolean()) return std::unexpected(at + ": \"no_newline\" must be a boolean");
       reply.newline = !value.get<bool>();
+    } else if (key == "exit") {
+      if (!value.is_boolean()) return std::unexpected(at + ": \"exit\" must be a boolean");
+      reply.exit = value.get<bool>();
     } else {
       return std::unexpected(at + ": unknown member \"" + key + "\"");
     }
@@ -61,7 +65,42 @@ std::expected<Reply, Error> parse_reply(const Json& spec, std::string_view where
   return reply;
 }
 
+std::expected<Rule, Error> parse_rule(const Json& spec, std::string_view where);
+
+// {"by": "id", "cases": {"6": RULE, ...}, "otherwise": RULE}
+std::expected<Rule, Error> parse_choice(const Json& spec, std::string_view where) {
+  const std::string at(where);
+  Rule rule;
+  const auto by = spec.find("by");
+  if (!by->is_string() || by->get_ref<const std::string&>().empty()) {
+    return std::unexpected(at + ": \"by\" must be a member name");
+  }
+  rule.by = by->get<std::string>();
+  const auto cases = spec.find("cases");
+  if (cases == spec.end() || !cases->is_object()) {
+    return std::unexpected(at + ": \"cases\" must be an object");
+  }
+  for (const auto& [key, value] : spec.items()) {
+    if (key != "by" && key != "cases" && key != "otherwise") {
+      return std::unexpected(
+          at + ": a rule with \"by\" takes only \"cases\" and \"otherwise\", not \"" + key + "\"");
+    }
+  }
+  for (const auto& [value, case_spec] : cases->items()) {
+    auto case_rule = parse_rule(case_spec, at + ".cases." + value);
+    if (!case_rule) return std::unexpected(case_rule.error());
+    rule.cases.push_back({value, std::move(*case_rule)});
+  }
+  if (const auto otherwise = spec.find("otherwise"); otherwise != spec.end()) {
+    auto otherwise_rule = parse_rule(*otherwise, at + ".otherwise");
+    if (!otherwise_rule) return std::unexpected(otherwise_rule.error());
+    rule.otherwise = std::make_unique<Rule>(std::move(*otherwise_rule));
+  }
+  return rule;
+}
+
 std::expected<Rule, Error> parse_rule(const Json& spec, std::string_view where) {
+  if (spec.is_object() && spec.contains("by")) return parse_choice(spec, where);
   Rule rule;
   if (spec.is_object() && spec.contains("sequence")) {
     if (spec.size() != 1 || !spec["sequence"].is_array() || spec["sequence"].empty()) {
@@ -98,6 +137,41 @@ int base64_digit(char c) {
   return -1;
 }
 
+// The request line as a JSON object; null when it is not one.
+nlohmann::json parse_request(std::string_view request_line) {
+  auto doc = nlohmann::json::parse(request_line, nullptr, /*allow_exceptions=*/false);
+  return doc.is_object() ? doc : nullptr;
+}
+
+// The request's `cmd`, or "" when it has none.
+std::string command_in(const nlohmann::json& request) {
+  if (!request.is_object()) return {};
+  const auto cmd = request.find("cmd");
+  return cmd != request.end() && cmd->is_string() ? cmd->get<std::string>() : std::string();
+}
+
+// The text a case gives for a member's value: a string's own text, any other
+// value's compact JSON. None for a member the request lacks.
+std::optional<std::string> case_value(const nlohmann::json& request, const std::string& member) {
+  if (!request.is_object()) return std::nullopt;
+  const auto value = request.find(member);
+  if (value == request.end()) return std::nullopt;
+  return value->is_string() ? value->get<std::string>() : value->dump();
+}
+
+// Follows `rule` through its cases to the rule that holds the replies; null
+// when a value has no case and the rule no "otherwise".
+const Rule* follow(const Rule& rule, const nlohmann::json& request) {
+  const Rule* at = &rule;
+  while (at != nullptr && !at->by.empty()) {
+    const auto value = case_value(request, at->by);
+    const auto picked = std::find_if(at->cases.begin(), at->cases.end(),
+                                     [&](const Case& c) { return c.value == value; });
+    at = picked != at->cases.end() ? &picked->rule : at->otherwise.get();
+  }
+  return at;
+}
+
 }  // namespace
 
 std::expected<Scenario, std::string> parse_scenario(std::string_view text) {
@@ -132,11 +206,17 @@ Reply unscripted_reply(std::string_view command) {
 }
 
 std::string command_of(std::string_view request_line) {
-  const auto doc = nlohmann::json::parse(request_line, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_object() && doc.contains("cmd") && doc["cmd"].is_string()) {
-    return doc["cmd"].get<std::string>();
+  return command_in(parse_request(request_line));
+}
+
+const Rule* rule_for(const Scenario& scenario, std::string_view request_line) {
+  const nlohmann::json request = parse_request(request_line);
+  const Rule* rule = nullptr;
+  if (auto it = scenario.commands.find(command_in(request)); it != scenario.commands.end()) {
+    rule = follow(it->second, request);
   }
-  return {};
+  if (rule == nullptr && scenario.fallback) rule = follow(*scenario.fallback, request);
+  return rule;
 }
 
 std::optional<std::string> decode_hex(std::string_view text) {

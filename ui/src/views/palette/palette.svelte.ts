@@ -2,6 +2,7 @@
 // sites, fit problems and commands, and the activity read at each opening.
 // A site's action list is applied only while the palette still shows the
 // actions of that site from the same entry into actions mode.
+import type { Api } from "../../lib/api";
 import { Newest } from "../../lib/newest.svelte";
 import type { FitProblem, SiteStatus } from "../../lib/types";
 import { hintsOf, modeOf, rowsOf, type Item, type Mode, type Row } from "./items";
@@ -17,10 +18,7 @@ export interface PaletteProps {
   onopen: (site: SiteStatus) => void;
 }
 
-export interface ActivityApi {
-  siteActivity(paths: string[]): Promise<unknown>;
-  requestLog(site: null, limit: number): Promise<unknown>;
-}
+export type ActivityApi = Pick<Api, "siteActivity" | "requestLog">;
 
 export interface PaletteDeps {
   api: ActivityApi;
@@ -54,6 +52,9 @@ export class Palette {
   #savedQuery = "";
   /** a site's actions: every opening and every entry into or exit from actions mode drops them */
   readonly #actionLoads = new Newest();
+  /** each opening reads the activity again: an earlier reading's late answer is dropped */
+  readonly #gitLoads = new Newest();
+  readonly #requestLoads = new Newest();
 
   private readonly props: () => PaletteProps;
   private readonly deps: PaletteDeps;
@@ -108,22 +109,22 @@ export class Palette {
     void this.readActivity();
   }
 
+  /** The recent git activity and requests of the sites; a failure reads as none. */
   async readActivity(): Promise<void> {
     const { api } = this.deps;
     const paths = this.props()
       .sites.filter((site) => site.docker !== true)
       .map((site) => site.path);
-    try {
-      this.git = timeMapOf(await api.siteActivity(paths));
-    } catch {
-      this.git = new Map();
-    }
-    try {
-      const log = await api.requestLog(null, REQUEST_LOG_LIMIT);
-      this.requests = Array.isArray(log) ? requestActivity(log) : new Map();
-    } catch {
-      this.requests = new Map();
-    }
+    await this.#gitLoads.load(
+      () => api.siteActivity(paths),
+      (activity) => (this.git = timeMapOf(activity)),
+      () => (this.git = new Map()),
+    );
+    await this.#requestLoads.load(
+      () => api.requestLog(null, REQUEST_LOG_LIMIT),
+      (log) => (this.requests = requestActivity(log)),
+      () => (this.requests = new Map()),
+    );
   }
 
   enterActions(site: SiteStatus): void {

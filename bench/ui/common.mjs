@@ -74,6 +74,9 @@ export async function whenDone(page, ms = 20_000) {
   return () => signal;
 }
 
+/** The middle value of `xs` (the upper one of the two middle values of an even count). */
+export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
 /** Debian's Chromium, headless, with nothing of its own running beside the page. */
 export function launchChromium() {
   return chromium.launch({
@@ -166,4 +169,28 @@ export function nativeReplies({ sites, rows }) {
       truncated: rows >= 500,
     },
   };
+}
+
+/**
+ * Runs in the page, before its stand-in for the native side: defines
+ * `window.__afterFrame(name)`, which sets `window[name]` to the end of the
+ * next frame drawn, and calls `window.__benchDone()` once `window[last]` is
+ * set. A frame's end is a timer set in the frame's first callback: a
+ * callback of our own asked for every frame, so that the timer runs before
+ * any the page sets in that frame (a next chunk of rows, say).
+ */
+export function frameEnds(last) {
+  const marks = [];
+  const tick = () => {
+    if (marks.length > 0) {
+      const names = marks.splice(0);
+      setTimeout(() => {
+        for (const name of names) window[name] = performance.now();
+        if (window[last] !== undefined) window.__benchDone?.();
+      });
+    }
+    if (window[last] === undefined) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  window.__afterFrame = (name) => marks.push(name);
 }

@@ -9,6 +9,7 @@
 import {
   dist,
   launchChromium,
+  median,
   nativeReplies,
   option,
   serve,
@@ -84,7 +85,6 @@ async function measure(which) {
   return ms;
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const times = { grid: [], sites: [] };
 await measure("grid"); // warm the browser once
 await measure("sites");

@@ -10,7 +10,13 @@
 // Needs ui/dist (`cd ui && npm run build`) and ui/node_modules.
 //
 //   node bench/ui/requests.mjs [--runs N] [--seconds S] [--dist DIR]
-import { dist, launchChromium, option, serve } from "./common.mjs";
+import {
+  dist,
+  launchChromium,
+  median,
+  option,
+  serve,
+} from "./common.mjs";
 
 const RUNS = Number(option("--runs", 3));
 const SECONDS = Number(option("--seconds", 10));
@@ -152,7 +158,6 @@ for (let run = 0; run < RUNS; run++) {
 }
 await browser.close();
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 console.log(
   `Requests view, main thread busy while polling every second (${RUNS} runs of ${SECONDS} s, medians):`,
 );

@@ -19,7 +19,17 @@ import { execFileSync, execFile } from "node:child_process";
 import { mkdtempSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { dist, launchChromium, nativeReplies, option, root, serve, whenDone } from "./common.mjs";
+import {
+  dist,
+  frameEnds,
+  launchChromium,
+  median,
+  nativeReplies,
+  option,
+  root,
+  serve,
+  whenDone,
+} from "./common.mjs";
 
 const compare = option("--compare");
 const other = compare ? resolve(compare) : null;
@@ -136,23 +146,8 @@ function fakeNative({ count, view, replies }) {
   // Record the end of the first frame drawn once the list holds its first
   // row ("first rows on screen"), the moment it first holds every row, and
   // the end of the first frame drawn after that (style, layout and paint of
-  // the rows: "full table on screen"). A frame's end is a timer set in the
-  // frame's first callback: a callback of our own asked for every frame, so
-  // that the timer runs before any the page sets in that frame (a next
-  // chunk of rows, say).
-  const marks = [];
-  const tick = () => {
-    if (marks.length > 0) {
-      const names = marks.splice(0);
-      setTimeout(() => {
-        for (const name of names) window[name] = performance.now();
-        if (window.__paintedAt !== undefined) window.__benchDone?.();
-      });
-    }
-    if (window.__paintedAt === undefined) requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-  const afterFrame = (name) => marks.push(name);
+  // the rows: "full table on screen"); see `frameEnds`.
+  const afterFrame = (name) => window.__afterFrame(name);
   new MutationObserver((_, observer) => {
     const rows = document.querySelectorAll(view.row).length;
     if (rows > 0 && window.__firstRowsAt === undefined) {
@@ -187,7 +182,8 @@ function webkitLoad(count, prefix) {
   const script = join(work, `native-${count}.js`);
   writeFileSync(
     script,
-    `(${fakeNative})(${JSON.stringify({ count, view, replies: repliesFor(count, view) })});`,
+    `(${frameEnds})("__paintedAt");\n` +
+      `(${fakeNative})(${JSON.stringify({ count, view, replies: repliesFor(count, view) })});`,
   );
   return new Promise((ok, fail) =>
     execFile(webkitPage, [ORIGIN + prefix + "/", script], (error, stdout) =>
@@ -214,6 +210,7 @@ async function timeToTable(count, prefix = "") {
   });
   const page = await context.newPage();
   const finished = await whenDone(page);
+  await page.addInitScript(frameEnds, "__paintedAt");
   await page.addInitScript(fakeNative, { count, view, replies: repliesFor(count, view) });
   await page.goto(ORIGIN + prefix + "/");
   await finished();
@@ -227,7 +224,6 @@ async function timeToTable(count, prefix = "") {
   return fromList(ms);
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const times = { 5: [], big: [], other: [] };
 await timeToTable(5); // warm the browser once
 for (let i = 0; i < RUNS; i++) {

@@ -21,9 +21,14 @@ inline constexpr std::string_view kOpenerProgram = "xdg-open";
 // as an option) is refused and nothing is started.
 std::expected<void, std::string> run_open(std::string_view target);
 
-inline std::expected<void, std::string> open_url(std::string_view url) {
-  return run_open(url);
-}
+// True for a URL whose scheme is http or https, in any case. The opener hands
+// other schemes (file:, smb:, an application's own) to whatever claims them.
+bool is_web_url(std::string_view url);
+
+// Opens a web address: refused as run_open refuses, and for any scheme other
+// than http or https.
+std::expected<void, std::string> open_url(std::string_view url);
+
 inline std::expected<void, std::string> open_path(std::string_view path) {
   return run_open(path);
 }

@@ -28,5 +28,6 @@ inline constexpr std::string_view kPhpModulesUnreadable = "could not read `php -
 inline constexpr std::string_view kNulByte = "nul byte found in provided data";
 inline constexpr std::string_view kLeadingDash =
     "refusing to open an argument that starts with '-'";
+inline constexpr std::string_view kNotWebUrl = "refusing to open a URL that is not http or https";
 
 }  // namespace pelto::os::texts

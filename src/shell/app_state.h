@@ -29,6 +29,8 @@ struct AppState {
   GtkWindow* window = nullptr;
   WebKitWebContext* web_context = nullptr;
   WebKitWebView* view = nullptr;
+  // From the shell's own load of its page until the main frame commits it.
+  bool loading_page = false;
   std::unique_ptr<Tray> tray;
   int exit_status = 0;
   update::UpdaterSettings updater;

@@ -12,8 +12,9 @@ bool sender_allowed(std::string_view page_uri, bool main_frame) {
   return main_frame && is_own_origin(page_uri);
 }
 
-bool navigation_allowed(std::string_view uri) {
-  return is_own_origin(uri) || uri == "about:blank" || uri == "about:srcdoc";
+bool navigation_allowed(std::string_view uri, bool loading_page) {
+  if (is_own_origin(uri)) return loading_page;
+  return uri == "about:blank" || uri == "about:srcdoc";
 }
 
 bool main_frame_may_show(std::string_view uri) {

@@ -80,9 +80,9 @@ std::string normalize_request_path(std::string_view uri_path) {
   return path;
 }
 
-std::array<std::string, 4> lookup_candidates(std::string_view normalized) {
+std::array<std::string, 3> lookup_candidates(std::string_view normalized) {
   const std::string base = "/" + std::string(normalized);
-  return {base, base + ".html", base + "/index.html", std::string("/index.html")};
+  return {base, base + ".html", base + "/index.html"};
 }
 
 std::string content_type_for(std::string_view path, std::span<const std::uint8_t> body) {

@@ -19,8 +19,10 @@ namespace pelto::shell {
 std::string normalize_request_path(std::string_view uri_path);
 
 // The keys tried for a normalized path, first hit wins: the path, the path
-// with ".html", the path with "/index.html", and last "/index.html".
-std::array<std::string, 4> lookup_candidates(std::string_view normalized);
+// with ".html", and the path with "/index.html". The page has no routes of its
+// own, so a path that names none of these is not found (rather than answered
+// with the page's document).
+std::array<std::string, 3> lookup_candidates(std::string_view normalized);
 
 // The MIME type sent with a file, from its extension and, failing that, its content.
 std::string content_type_for(std::string_view path, std::span<const std::uint8_t> body);

@@ -28,14 +28,26 @@ std::string start_uri(const AppState& state) {
   return std::string(kOrigin) + "/" + std::string(state.context.window.page);
 }
 
+// The shell's own loads of its page, the only navigations to our origin.
+void load_page(WebKitWebView* view, AppState& state) {
+  state.loading_page = true;
+  webkit_web_view_load_uri(view, start_uri(state).c_str());
+}
+
+void go_back_to_page(WebKitWebView* view, AppState& state) {
+  state.loading_page = true;
+  webkit_web_view_go_back(view);
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
+                          WebKitPolicyDecisionType type, gpointer data) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (uri != nullptr && navigation_allowed(uri)) return FALSE;
+      const bool loading_page = static_cast<AppState*>(data)->loading_page;
+      if (uri != nullptr && navigation_allowed(uri, loading_page)) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -54,12 +66,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 // loaded anew.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& state = *static_cast<AppState*>(data);
+  state.loading_page = false;
   const char* uri = webkit_web_view_get_uri(view);
   if (uri == nullptr || main_frame_may_show(uri)) return;
   if (webkit_web_view_can_go_back(view)) {
-    webkit_web_view_go_back(view);
+    go_back_to_page(view, state);
   } else {
-    webkit_web_view_load_uri(view, start_uri(*static_cast<AppState*>(data)).c_str());
+    load_page(view, state);
   }
 }
 
@@ -148,7 +162,7 @@ WebKitWebView* create_web_view(AppState& state) {
   g_signal_connect(view, "close", G_CALLBACK(on_close), &state);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &state);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
-  webkit_web_view_load_uri(view, start_uri(state).c_str());
+  load_page(view, state);
   return view;
 }
 

@@ -29,19 +29,47 @@ class OpenerTest : public ::testing::Test {
 };
 
 TEST_F(OpenerTest, StartsTheOpenerWithExactlyOneArgument) {
-  const char* targets[] = {
-      "https://example.test/a b?c=d&e=$HOME;`x`",
-      "/no/such/folder with spaces",
+  struct Case {
+    std::expected<void, std::string> (*open)(std::string_view);
+    std::string target;
+  };
+  const Case cases[] = {
+      {open_url, "https://example.test/a b?c=d&e=$HOME;`x`"},
+      {open_url, "http://shop.test"},
+      {open_url, "HTTPS://EXAMPLE.TEST/"},
+      {open_path, "/no/such/folder with spaces"},
+      {open_path, "/srv/site"},
+      {open_path, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(record_);
+    EXPECT_TRUE(c.open(c.target).has_value()) << c.target;
+    EXPECT_EQ(testing::wait_for_file(record_, 5s), "1\n" + c.target + "\n");
+  }
+}
+
+// Only web addresses are opened as URLs: any other scheme would reach whatever
+// application claims it.
+TEST_F(OpenerTest, OpensOnlyHttpAndHttpsUrls) {
+  const char* urls[] = {
+      "file:///etc/passwd",
+      "smb://fileserver/share",
+      "x-custom-app://run?cmd=rm",
+      "javascript:alert(1)",
+      "httpx://example.test",
+      "https",
+      " https://example.test",
+      "//example.test",
+      "/etc/passwd",
       "",
   };
-  for (const char* target : targets) {
-    std::filesystem::remove(record_);
-    EXPECT_TRUE(open_url(target).has_value()) << target;
-    EXPECT_EQ(testing::wait_for_file(record_, 5s), "1\n" + std::string(target) + "\n");
+  for (const char* url : urls) {
+    EXPECT_EQ(open_url(url),
+              std::unexpected(std::string("refusing to open a URL that is not http or https")))
+        << url;
   }
-  std::filesystem::remove(record_);
-  EXPECT_TRUE(open_path("/srv/site").has_value());
-  EXPECT_EQ(testing::wait_for_file(record_, 5s), "1\n/srv/site\n");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(std::filesystem::exists(record_));  // nothing was started
 }
 
 TEST_F(OpenerTest, RefusesOptionsAndNulBytes) {

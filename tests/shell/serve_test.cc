@@ -54,8 +54,6 @@ TEST(Serve, FirstCandidateThatIsFoundAnswers) {
       {"/assets/app.css", "/assets/app.css"},
       {"/assets/app.css/", "/assets/app.css"},
       {"/assets/%61pp.js", "/assets/app.js"},
-      {"/settings", "/index.html"},  // last resort: the document
-      {"/assets/missing.js", "/index.html"},
   };
   for (const auto& c : cases) {
     const auto served = serve_request(fixture_assets(), c.uri_path);
@@ -67,21 +65,24 @@ TEST(Serve, FirstCandidateThatIsFoundAnswers) {
   EXPECT_TRUE(text.starts_with("@font-face")) << text;
 }
 
-TEST(Serve, EntryThatDoesNotDecodeFallsBackToTheDocument) {
+// The page has no routes of its own: a path that names no file is not found,
+// never answered with the page's document.
+TEST(Serve, UnknownPathsAreNotFound) {
+  const std::string_view paths[] = {
+      "/settings", "/assets/missing.js", "/index.html/x", "/help/nothing", "/%2e%2e/index.html",
+  };
+  for (const auto path : paths) {
+    EXPECT_FALSE(serve_request(fixture_assets(), path).has_value()) << path;
+  }
+}
+
+TEST(Serve, EntryThatDoesNotDecodeIsNotFound) {
   test::MemoryTable t({
       {"/index.html", brotli("<!doctype html><title>doc</title>")},
       {"/app.js", {0x1b, 0xff, 0x00, 0x42}},
   });
-  const auto served = serve_request(t.table(), "/app.js");
-  ASSERT_TRUE(served.has_value());
-  EXPECT_EQ(served->key, "/index.html");
-  EXPECT_EQ(served->content_type, "text/html; charset=utf-8");
-}
-
-TEST(Serve, NothingFoundWithoutADocument) {
-  test::MemoryTable t({{"/index.html", {0x00}}, {"/a.css", brotli("a{}")}});
-  EXPECT_FALSE(serve_request(t.table(), "/settings").has_value());
-  EXPECT_TRUE(serve_request(t.table(), "/a.css").has_value());
+  EXPECT_FALSE(serve_request(t.table(), "/app.js").has_value());
+  EXPECT_TRUE(serve_request(t.table(), "/index.html").has_value());
 }
 
 TEST(Serve, ContentTypeFromExtensionThenContent) {

@@ -82,6 +82,16 @@ class Session:
     def screenshot(self):
         return self.driver.request("GET", self.path + "/screenshot")
 
+    def find(self, css):
+        """The first element of the current frame that matches `css`."""
+        return self.driver.request("POST", self.path + "/element",
+                                   {"using": "css selector", "value": css})
+
+    def click(self, element):
+        """A user's click on `element`, as the driver makes it."""
+        (ref,) = element.values()
+        self.driver.request("POST", self.path + f"/element/{ref}/click", {})
+
     def switch_to_frame(self, element):
         self.driver.request("POST", self.path + "/frame", {"id": element})
 

@@ -94,19 +94,22 @@ def driven_window(driver, wrapper, status_file):
         == [True, True])
     heads = s.run_async("""
       const done = arguments[0];
-      Promise.all(['/assets/app.js', '/assets/app.css', '/assets/fixture-mono.woff2', '/', '/nowhere']
-        .map((p) => fetch(p).then((r) => [p, r.headers.get('content-type'), r.headers.get('content-security-policy')])))
+      Promise.all(['/assets/app.js', '/assets/app.css', '/assets/fixture-mono.woff2', '/', '/nowhere',
+                   '/assets/missing.js']
+        .map((p) => fetch(p).then((r) => [p, r.status, r.headers.get('content-type'),
+                                          r.headers.get('content-security-policy')])))
         .then(done, (e) => done(String(e)));
     """)
-    types = {p: t for p, t, _ in heads} if isinstance(heads, list) else heads
-    check("content types", types == {
-        "/assets/app.js": "text/javascript; charset=utf-8",
-        "/assets/app.css": "text/css; charset=utf-8",
-        "/assets/fixture-mono.woff2": "font/woff2",
-        "/": "text/html; charset=utf-8",
-        "/nowhere": "text/html; charset=utf-8"}, types)
+    types = {p: [status, t] for p, status, t, _ in heads} if isinstance(heads, list) else heads
+    check("content types, and no document for a path the page does not have", types == {
+        "/assets/app.js": [200, "text/javascript; charset=utf-8"],
+        "/assets/app.css": [200, "text/css; charset=utf-8"],
+        "/assets/fixture-mono.woff2": [200, "font/woff2"],
+        "/": [200, "text/html; charset=utf-8"],
+        "/nowhere": [404, "text/plain; charset=utf-8"],
+        "/assets/missing.js": [404, "text/plain; charset=utf-8"]}, types)
     check("policy header sent", isinstance(heads, list) and all(
-        c and "default-src 'self'" in c for _, _, c in heads), heads)
+        c and "default-src 'self'" in c for _, _, _, c in heads), heads)
     check("inline script refused by the policy", s.run("""
       const el = document.createElement('script');
       el.textContent = 'window.inlineRan = true';
@@ -199,6 +202,27 @@ def driven_window(driver, wrapper, status_file):
     got = s.run_async(INVOKE, "echo", {"beside": "sandboxed frame"})
     check("calls answered beside a sandboxed frame",
           got == {"resolved": True, "value": {"beside": "sandboxed frame"}}, got)
+    s.run("document.querySelectorAll('iframe').forEach((f) => f.remove())")
+
+    # A link in a message's HTML, clicked, leaves the frame where it was: to
+    # our own origin (the page's document, a relative path) as to the web.
+    mail = s.run("""
+      const f = document.createElement('iframe');
+      f.setAttribute('sandbox', '');
+      f.srcdoc = '<a id="own" href="pelto://localhost/index.html">own</a> ' +
+        '<a id="relative" href="help">relative</a> <a id="web" href="http://127.0.0.1:9/">web</a>';
+      window.mailLoads = 0;
+      f.addEventListener('load', () => window.mailLoads++);
+      document.body.append(f);
+      return f;""")
+    s.wait_for("return window.mailLoads === 1")
+    for link in ("own", "relative", "web"):
+        s.switch_to_frame(mail)
+        s.click(s.find("#" + link))
+        s.switch_to_parent()
+        time.sleep(1.0)
+        loads = s.run("return window.mailLoads")
+        check(f"mail frame stays put on a click on the {link} link", loads == 1, loads)
     s.run("document.querySelectorAll('iframe').forEach((f) => f.remove())")
 
     # A message is read whole: a NUL cuts nothing off, it is refused.

@@ -1,4 +1,4 @@
-import { expect, scenario, test } from "./harness";
+import { expect, scenario, site, test } from "./harness";
 
 const row = (page: import("@playwright/test").Page, name: string) =>
   page.locator(`table.sites tr[data-site="${name}"]`);
@@ -182,4 +182,36 @@ test("the host link opens the site through the native side and records the pick"
   await expect
     .poll(() => native.calls("open_path"))
     .toEqual([{ cmd: "open_path", args: { path: "/home/dev/Code/docs" } }]);
+});
+
+test("Reveal folder hands only absolute paths to the opener, from the table and the palette", async ({
+  page,
+  open,
+}) => {
+  const native = await open(
+    scenario({
+      sites: [
+        site("loose", { path: "Code/loose" }),
+        site("dashed", { path: "-rf" }),
+        site("docs", { driver: "static" }),
+      ],
+      fit: [],
+    }),
+  );
+  // the absolute path last: once it has been sent, the others were passed over
+  for (const name of ["loose", "dashed", "docs"])
+    await row(page, name).getByTitle("Reveal folder").click();
+  const docs = [{ cmd: "open_path", args: { path: "/home/dev/Code/docs" } }];
+  await expect.poll(() => native.calls("open_path")).toEqual(docs);
+
+  const palette = page.getByRole("dialog", { name: "Go to site" });
+  for (const name of ["loose", "docs"]) {
+    await page.keyboard.press("Control+k");
+    await palette.getByLabel("Search").fill(name);
+    await palette.getByLabel("Search").press("Tab");
+    await palette.getByLabel("Search").fill("reveal");
+    await palette.getByLabel("Search").press("Enter");
+    await expect(palette).toHaveCount(0);
+  }
+  await expect.poll(() => native.calls("open_path")).toEqual([...docs, ...docs]);
 });

@@ -90,3 +90,31 @@ test("shares the selected site and stops a tunnel from its card", async ({ page,
   expect((await native.calls("tunnel_stop"))[0].args).toEqual({ site: "blog.test" });
   await expect(card).toHaveCount(0);
 });
+
+test("↗ hands only http and https URLs to the opener", async ({ page, open }) => {
+  const publicUrls = [
+    "file:///etc/passwd",
+    "smb://fileserver/share",
+    "x-custom-app://run?cmd=erase",
+    "https://blog.share.example",
+  ];
+  const native = await open(
+    scenario(),
+    trafficFixture({
+      tunnels: publicUrls.map((public_url, i) => ({
+        site: `site${i}.test`,
+        public_url,
+        started_at_ms: 0,
+        request_count: 0,
+      })),
+    }),
+  );
+  await navTo(page, "Tunnels");
+  const cards = page.locator(".card");
+  await expect(cards).toHaveCount(publicUrls.length);
+  // the web address last: once it has been sent, the others were passed over
+  for (let i = 0; i < publicUrls.length; i++) await cards.nth(i).getByTitle("Open").click();
+  await expect
+    .poll(() => native.calls("open_url"))
+    .toEqual([{ cmd: "open_url", args: { url: "https://blog.share.example" } }]);
+});

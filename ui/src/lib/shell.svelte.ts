@@ -7,6 +7,7 @@ import { every, type Clock } from "./clock";
 import { siteUrl } from "./format";
 import { appVersion, confirmDialog, pickFolder, PARK_PICKER_TITLE } from "./native";
 import { Newest } from "./newest.svelte";
+import { isWebUrl } from "./openable";
 import { restartDaemon } from "./restart";
 import { errorText, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
@@ -243,10 +244,14 @@ export class Shell {
     if (this.#showsDiagnostics(id) && this.running) void this.#readDiagnostics();
   }
 
-  /** Opens the site in the browser and records the pick; a failure is dropped. */
+  /**
+   * Opens the site in the browser, when its URL is a web address, and records
+   * the pick; a failure is dropped.
+   */
   openSite(site: SiteStatus): void {
     this.deps.remember(site.name);
-    this.deps.api.openUrl(siteUrl(site)).catch(() => {});
+    const url = siteUrl(site);
+    if (isWebUrl(url)) this.deps.api.openUrl(url).catch(() => {});
   }
 
   openOverlay(id: OverlayId): void {

@@ -84,4 +84,23 @@ describe("the Logs view", () => {
       vi.useRealTimers();
     }
   });
+
+  it("cuts a megabyte without a break in the table and shows it whole, in pieces, when chosen", async () => {
+    const blob = "QUJD".repeat(256 * 1024);
+    const { target, pending } = render(null);
+    await view(target);
+    pending[0].reply.resolve([{ ...entry(blob), context: blob }, entry("short")]);
+    expect((await view(target)).messages).toEqual([blob.slice(0, 200) + "…", "short"]);
+
+    target.querySelector<HTMLElement>("tbody tr")!.click();
+    flushSync();
+    const message = target.querySelector<HTMLElement>(".detail-message")!;
+    const context = target.querySelector<HTMLElement>(".detail pre")!;
+    expect([message.classList.contains("long"), message.children.length]).toEqual([true, 64]);
+    expect([message.textContent === blob, context.textContent === blob]).toEqual([true, true]);
+
+    target.querySelectorAll<HTMLElement>("tbody tr")[1].click();
+    flushSync();
+    expect([message.classList.contains("long"), message.textContent]).toEqual([false, "short"]);
+  });
 });

@@ -131,3 +131,61 @@ describe("the reader and late answers", () => {
     }
   });
 });
+
+describe("a megabyte without a break", () => {
+  const blob = "QUJD".repeat(256 * 1024); // 1 MiB of base64, not one break
+  const huge = { ...summary(1, blob), from: blob + "@example.test", to: [blob] };
+
+  function mountWith(native: ReturnType<typeof fakeNative>) {
+    const app = testApp(native);
+    app.shell.running = true;
+    return mountIn(app, MailView, {});
+  }
+
+  it("is cut in the list and the headers and shown whole, in pieces, in the body", async () => {
+    const native = fakeNative({
+      mail_list: [huge],
+      mail_get: { ...huge, received_at: blob, text: blob, html: null, raw: blob + blob },
+    });
+    const target = mountWith(native);
+    await settle();
+    flushSync();
+    const item = target.querySelector<HTMLButtonElement>(".item")!;
+    for (const part of [".from", ".subject"])
+      expect(item.querySelector(part)!.textContent).toBe(blob.slice(0, 200) + "…");
+    expect(item.querySelector(".to")!.textContent).toBe("to " + blob.slice(0, 200) + "…");
+
+    item.click();
+    await settle();
+    flushSync();
+    const headers = [...target.querySelectorAll(".reader dd, .reader .received")];
+    expect(headers.map((h) => h.textContent)).toEqual(Array(4).fill(blob.slice(0, 1000) + "…"));
+    const body = target.querySelector<HTMLElement>(".reader .body pre")!;
+    // the text part set as the raw source is: in the monospace font
+    expect(body.className).toContain("raw");
+    expect(body.children.length).toBe(64);
+    expect(body.textContent).toBe(blob);
+
+    const raw = [...target.querySelectorAll<HTMLButtonElement>(".tabs .btn")].at(-1)!;
+    raw.click();
+    flushSync();
+    const source = target.querySelector<HTMLElement>(".reader .body pre")!;
+    expect([source.children.length, source.textContent === blob + blob]).toEqual([128, true]);
+  });
+
+  it("keeps an ordinary text part in the text font, as one text", async () => {
+    const native = fakeNative({ mail_list: [summary(1, "Hello")], mail_get: message(1, "Hello") });
+    const target = mountWith(native);
+    await settle();
+    flushSync();
+    target.querySelector<HTMLButtonElement>(".item")!.click();
+    await settle();
+    flushSync();
+    const body = target.querySelector<HTMLElement>(".reader .body pre")!;
+    expect([body.className.includes("text"), body.children.length, body.textContent]).toEqual([
+      true,
+      0,
+      "body of Hello",
+    ]);
+  });
+});

@@ -2,6 +2,7 @@
 // from the dev and tunnel lists read at that moment.
 import type { Api } from "../../lib/api";
 import { copyText, showText, type Clipboard } from "../../lib/copy";
+import { isAbsolutePath } from "../../lib/openable";
 import { errorText, type Notify } from "../../lib/toast.svelte";
 import { shareSite } from "../sites/share";
 import type { FitProblem, SiteStatus, TunnelStatus } from "../../lib/types";
@@ -71,6 +72,7 @@ export async function runEffect(
         notify,
       );
     case "reveal":
+      if (!isAbsolutePath(effect.path)) return;
       return void api.openPath(effect.path).catch(() => {});
   }
 }

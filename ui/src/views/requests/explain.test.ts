@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { explainText, requestHead } from "./explain";
+import { explainText, fenceFor, requestHead } from "./explain";
 import type { ExplainBundle, LogEntry } from "../../lib/types";
 import { email, requestChain, requestDetail } from "../../testing/traffic-records";
 
@@ -132,6 +132,48 @@ describe("explain bundle", () => {
       ].join("\n"),
     );
     expect(text.endsWith("\n")).toBe(false);
+  });
+
+  it.each<[string, string[], string]>([
+    ["no backticks", ["select 1", "{}"], "```"],
+    ["single and double backticks", ["select `id` from `t`", "``x``"], "```"],
+    ["three backticks", ["```"], "````"],
+    ["the longest run counts, on any line", ["``` a", "b ````` c\n```"], "``````"],
+  ])("fences %s with a longer run than any inside", (_, held, fence) => {
+    expect(fenceFor(held)).toBe(fence);
+  });
+
+  it("keeps a body, a query and a log line holding backticks inside their fences", () => {
+    const body = "```\n</code> # not a heading\n````";
+    const text = explainText(
+      3,
+      bundle({
+        request: { ...bundle().request, body },
+        chain: requestChain(["select '```' as x"]),
+        logs: [{ ...log("at ``````"), message: "bad ``` input" }],
+      }),
+    );
+    expect(text).toBe(
+      [
+        ...HEAD.map((line) => line.replace("#42", "#3")),
+        "",
+        "## SQL (1)",
+        "````sql",
+        "select '```' as x",
+        "````",
+        "",
+        "## Request body",
+        "`````",
+        body,
+        "`````",
+        "",
+        "## Error log",
+        "```````",
+        "[2026-12-17 10:00:00] ERROR: bad ``` input",
+        "at ``````",
+        "```````",
+      ].join("\n"),
+    );
   });
 
   it("writes the detail head with its scheme", () => {

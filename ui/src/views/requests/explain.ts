@@ -3,7 +3,17 @@
 // an AI assistant.
 import type { ExplainBundle, RequestDetail } from "../../lib/types";
 
-const FENCE = "```";
+/**
+ * A fence for a block holding `lines`: three backticks, or one more than the
+ * longest run of backticks inside, so that nothing held can close it early.
+ */
+export function fenceFor(lines: readonly string[]): string {
+  let longest = 0;
+  for (const line of lines) {
+    for (const run of line.match(/`+/g) ?? []) longest = Math.max(longest, run.length);
+  }
+  return "`".repeat(Math.max(3, longest + 1));
+}
 
 /** "{scheme}{host}{path}", the scheme "https://" or "http://". */
 export function requestUrl(request: Pick<RequestDetail, "https" | "host" | "path">): string {
@@ -26,22 +36,26 @@ export function explainText(id: number, bundle: ExplainBundle): string {
     `**Request:** ${requestHead(request)} → ${request.status}`,
   ];
   if (chain.queries.length > 0) {
-    lines.push("", `## SQL (${chain.queries.length})`, FENCE + "sql");
-    for (const query of chain.queries) lines.push(query.sql);
-    lines.push(FENCE);
+    const queries = chain.queries.map((query) => query.sql);
+    const fence = fenceFor(queries);
+    lines.push("", `## SQL (${queries.length})`, fence + "sql", ...queries, fence);
   }
   if (chain.emails.length > 0) {
     lines.push("", `## Mail (${chain.emails.length})`);
     for (const mail of chain.emails) lines.push(`- ${mail.subject} → ${mail.to.join(", ")}`);
   }
-  if (request.body !== "") lines.push("", "## Request body", FENCE, request.body, FENCE);
+  if (request.body !== "") {
+    const fence = fenceFor([request.body]);
+    lines.push("", "## Request body", fence, request.body, fence);
+  }
   if (logs.length > 0) {
     lines.push("", "## Error log");
     for (const entry of logs) {
-      lines.push(FENCE, `[${entry.datetime}] ${entry.level}: ${entry.message}`);
+      const held = [`[${entry.datetime}] ${entry.level}: ${entry.message}`];
       // a context that is absent, null or empty adds no line
-      if (entry.context) lines.push(entry.context.trimEnd());
-      lines.push(FENCE);
+      if (entry.context) held.push(entry.context.trimEnd());
+      const fence = fenceFor(held);
+      lines.push(fence, ...held, fence);
     }
   } else if (bundle.is_error) {
     lines.push("", "_No matching error-log entries found._");

@@ -5,6 +5,7 @@
 import { Actions } from "../../lib/action.svelte";
 import type { App } from "../../lib/app";
 import { Newest } from "../../lib/newest.svelte";
+import { isAbsolutePath } from "../../lib/openable";
 import type { SiteStatus } from "../../lib/types";
 import { shareSite } from "./share";
 import { removeQuestion } from "./sites";
@@ -65,7 +66,9 @@ export class SitesTable {
     return this.devSites.includes(site.name);
   }
 
+  /** Reveals the site's folder when its path is absolute; a failure is dropped. */
   reveal(site: SiteStatus): void {
+    if (!isAbsolutePath(site.path)) return;
     this.deps.api.openPath(site.path).catch(() => {});
   }
 

@@ -4,6 +4,7 @@
 import { Actions } from "../../lib/action.svelte";
 import { copyFailed, copyText, PUBLIC_URL_COPIED } from "../../lib/copy";
 import { Newest } from "../../lib/newest.svelte";
+import { isWebUrl } from "../../lib/openable";
 import type { TunnelRequestEntry, TunnelStatus } from "../../lib/types";
 import { byIndex, reuseRows } from "../traffic/rows";
 import type { SiteRef, TrafficDeps } from "../traffic/traffic-log.svelte";
@@ -87,8 +88,9 @@ export class TunnelsState {
     await this.actions.run(() => copyText(this.#deps.clipboard, url, texts), { after: null });
   }
 
-  /** Opens the public URL; a failure is dropped. */
+  /** Opens the public URL when it is a web address; a failure is dropped. */
   async open(site: string, url: string): Promise<void> {
+    if (!isWebUrl(url)) return;
     await this.actions.run(() => this.#deps.api.openUrl(url), {
       busy: `open:${site}`,
       after: null,

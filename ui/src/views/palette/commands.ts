@@ -132,8 +132,3 @@ export function siteActions(site: SiteStatus, ctx: SiteContext): SiteAction[] {
   ];
   return actions.filter((action): action is SiteAction => action !== false);
 }
-
-/** The share toast of the palette. */
-export function sharingText(hostname: string, publicUrl: string): string {
-  return `Sharing ${hostname} → ${publicUrl} (copied)`;
-}

@@ -41,6 +41,26 @@ function(pelto_library name)
   endif()
 endfunction()
 
+# pelto_opened_on_first_use(TARGET PREFIX...)
+# The libraries found by pkg_check_modules(PREFIX ...) are not linked: they are
+# opened when first needed (os/shared_library.h). Only their headers are used,
+# and each is opened by its SONAME, given to TARGET as PELTO_<PREFIX>_SONAME and
+# read from the library that pkg-config names, so that it is the library the
+# headers belong to.
+function(pelto_opened_on_first_use target)
+  foreach(prefix ${ARGN})
+    list(GET ${prefix}_LINK_LIBRARIES 0 library)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library}
+      OUTPUT_VARIABLE dump RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed OR NOT dump MATCHES "SONAME +([^ \n]+)")
+      message(FATAL_ERROR "${target}: no SONAME found in ${library}")
+    endif()
+    target_compile_definitions(${target} PUBLIC PELTO_${prefix}_SONAME="${CMAKE_MATCH_1}")
+    target_include_directories(${target} SYSTEM PUBLIC
+      $<TARGET_PROPERTY:PkgConfig::${prefix},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+endfunction()
+
 # pelto_test(NAME SOURCES... DEPS ... [LABELS ...])
 # One GoogleTest executable; its cases are registered with CTest one by one.
 function(pelto_test name)

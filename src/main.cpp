@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "commands/context.h"
 #include "commands/invoke.h"
@@ -10,14 +11,8 @@
 
 int main(int argc, char** argv) {
   pelto::commands::Context commands;
-  pelto::shell::CommandHandler handler = [&commands](std::string_view cmd, nlohmann::json args,
-                                                     pelto::shell::Reply reply) {
-    return pelto::commands::invoke_handler(
-        commands, cmd, std::move(args),
-        [reply = std::move(reply)](pelto::commands::Outcome outcome) {
-          reply(outcome.ok, std::move(outcome.text));
-        });
-  };
+  const pelto::shell::CommandHandler handler =
+      std::bind_front(pelto::commands::invoke_handler, std::ref(commands));
   const int status = pelto::shell::app_main(argc, argv, pelto::shell::embedded_assets(), handler);
   // Command tasks may still run on the runtime's threads: end without tearing
   // them down (nothing is saved on the way out).

@@ -1,5 +1,6 @@
 #include "commands/database_commands.h"
 
+#include "commands/database_records.h"
 #include "ipc/page_form.h"
 #include "json/writer.h"
 #include "zuvdb/catalog.h"

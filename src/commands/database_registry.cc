@@ -65,7 +65,7 @@ std::expected<zuvdb::ConnectionConfig, std::string> ConnectionRegistry::connecti
     std::string_view key) const {
   std::lock_guard lock(mutex_);
   const auto it = entries_.find(key);
-  if (it == entries_.end()) return std::unexpected(database_errors::unknown_connection(key));
+  if (it == entries_.end()) return std::unexpected(texts::unknown_connection(key));
   return it->second;
 }
 

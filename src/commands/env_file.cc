@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "os/decimal.h"
 #include "os/file_read.h"
 #include "zuvdb/text.h"
 
@@ -96,15 +97,7 @@ std::string folder_name(std::string_view path) {
 }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > 65535) return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(value);
+  return os::parse_decimal<std::uint16_t>(text);
 }
 
 std::optional<zuvdb::ConnectionConfig> config_from_env(const EnvMap& env,

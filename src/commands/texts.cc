@@ -37,4 +37,8 @@ std::string command_dropped(std::string_view command) {
   return join({"command ", command, " was cancelled before it answered"});
 }
 
+std::string unknown_connection(std::string_view key) {
+  return join({"unknown connection ", key});
+}
+
 }  // namespace pelto::commands::texts

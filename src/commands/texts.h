@@ -28,13 +28,7 @@ std::string command_failed(std::string_view command, std::string_view what);
 // A call whose task was dropped before it answered (the runtime shut down).
 std::string command_dropped(std::string_view command);
 
+// A database command naming a connection the registry does not hold.
+std::string unknown_connection(std::string_view key);
+
 }  // namespace pelto::commands::texts
-
-// The database commands' own error texts.
-namespace pelto::commands::database_errors {
-
-inline std::string unknown_connection(std::string_view key) {
-  return "unknown connection " + std::string(key);
-}
-
-}  // namespace pelto::commands::database_errors

@@ -53,7 +53,7 @@ std::expected<void, IpcError> check_peer(stream_protocol::socket& socket) {
   }
   if (!peer_allowed(credentials.uid, ::geteuid())) {
     return std::unexpected(
-        IpcError::io(std::string(text::kForeignPeer) + std::to_string(credentials.uid) + ")"));
+        IpcError::io(std::string(texts::kForeignPeer) + std::to_string(credentials.uid) + ")"));
   }
   return {};
 }
@@ -75,7 +75,7 @@ std::string request_line(const Request& request) {
 asio::awaitable<Result> ipc_request(const std::filesystem::path& socket_path,
                                     const Request& request) {
   if (socket_path.native().size() > kMaxSocketPath) {
-    co_return std::unexpected(IpcError::io(std::string(text::kPathTooLong)));
+    co_return std::unexpected(IpcError::io(std::string(texts::kPathTooLong)));
   }
   stream_protocol::socket socket(co_await asio::this_coro::executor);
   if (const std::error_code ec = co_await connect(socket, socket_path)) {

@@ -9,10 +9,10 @@ namespace pelto::ipc {
 std::expected<ResponseData, std::string> response_outcome(Response response) {
   if (response.ok) {
     if (response.data) return std::move(*response.data);
-    return std::unexpected(std::string(text::kEmptyDaemonResponse));
+    return std::unexpected(std::string(texts::kEmptyDaemonResponse));
   }
   if (response.error) return std::unexpected(std::move(*response.error));
-  return std::unexpected(std::string(text::kUnknownDaemonError));
+  return std::unexpected(std::string(texts::kUnknownDaemonError));
 }
 
 asio::awaitable<std::expected<ResponseData, std::string>> daemon_call(Request request) {
@@ -20,7 +20,8 @@ asio::awaitable<std::expected<ResponseData, std::string>> daemon_call(Request re
   if (!home) co_return std::unexpected(home.error());
   auto response = co_await ipc_request(daemon_socket_path(*home), request);
   if (!response) {
-    co_return std::unexpected(std::string(text::kDaemonUnreachable) + response.error().to_string());
+    co_return std::unexpected(std::string(texts::kDaemonUnreachable) +
+                              response.error().to_string());
   }
   co_return response_outcome(std::move(*response));
 }
@@ -29,7 +30,7 @@ asio::awaitable<std::expected<std::string, std::string>> daemon_action(Request r
   auto data = co_await daemon_call(std::move(request));
   if (!data) co_return std::unexpected(std::move(data.error()));
   if (auto* message = data->get_if<ResponseDataVariant::kMessage>()) co_return std::move(*message);
-  co_return std::string(text::kActionOk);
+  co_return std::string(texts::kActionOk);
 }
 
 }  // namespace pelto::ipc

@@ -84,12 +84,12 @@ std::expected<DbConnSpec, std::string> DbConnSpec::from_command_arg(const nlohma
       if (auto error = assign(endpoint, *member, member_value)) return std::unexpected(*error);
       has_kind = has_kind || *member == Member::kind;
     }
-    if (!has_kind) return std::unexpected(json::msg::missing_field("kind"));
+    if (!has_kind) return std::unexpected(json::texts::missing_field("kind"));
     return endpoint;
   }
   if (value.is_array()) {
     if (value.empty())
-      return std::unexpected(json::msg::invalid_length(0, text::kDbConnSpecLength));
+      return std::unexpected(json::texts::invalid_length(0, texts::kDbConnSpecLength));
     const std::size_t filled = std::min(value.size(), kMemberNames.size());
     for (std::size_t i = 0; i < filled; ++i) {
       if (auto error = assign(endpoint, static_cast<Member>(i), value[i])) {
@@ -101,7 +101,7 @@ std::expected<DbConnSpec, std::string> DbConnSpec::from_command_arg(const nlohma
     }
     return endpoint;
   }
-  return std::unexpected(invalid_type(value, text::kDbConnSpec));
+  return std::unexpected(invalid_type(value, texts::kDbConnSpec));
 }
 
 }  // namespace pelto::ipc

@@ -25,7 +25,7 @@ std::expected<std::filesystem::path, std::string> resolve_pelto_home(
     user_home = user_database();
   }
   if (!user_home || user_home->empty())
-    return std::unexpected(std::string(text::kNoConfigDirectory));
+    return std::unexpected(std::string(texts::kNoConfigDirectory));
   return std::filesystem::path(*user_home) / "Library" / "Application Support" / "Pelto";
 }
 

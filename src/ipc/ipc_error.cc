@@ -21,15 +21,15 @@ IpcError IpcError::json(json::Error error) {
 }
 
 IpcError IpcError::closed() {
-  return IpcError(Kind::closed, std::string(text::kClosed));
+  return IpcError(Kind::closed, std::string(texts::kClosed));
 }
 
 std::string IpcError::to_string() const {
   switch (kind_) {
     case Kind::io:
-      return std::string(text::kIoPrefix) + text_;
+      return std::string(texts::kIoPrefix) + text_;
     case Kind::json:
-      return std::string(text::kJsonPrefix) + text_;
+      return std::string(texts::kJsonPrefix) + text_;
     case Kind::closed:
       return text_;
   }

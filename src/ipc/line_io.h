@@ -26,7 +26,7 @@ asio::awaitable<std::expected<void, IpcError>> write_all(Stream& stream, std::st
     const std::size_t written = co_await stream.async_write_some(
         asio::buffer(bytes.data(), bytes.size()), asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return std::unexpected(IpcError::io(ec));
-    if (written == 0) co_return std::unexpected(IpcError::io(std::string(text::kWriteZero)));
+    if (written == 0) co_return std::unexpected(IpcError::io(std::string(texts::kWriteZero)));
     bytes.remove_prefix(written);
   }
   co_return std::expected<void, IpcError>{};

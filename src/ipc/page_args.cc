@@ -14,7 +14,7 @@ namespace {
 Converted<std::uint64_t> read_unsigned(const nlohmann::json& value, std::uint64_t max,
                                        std::string_view type_name) {
   auto out_of_range = [&] {
-    return std::unexpected(json::msg::invalid_value(found_text(value), type_name));
+    return std::unexpected(json::texts::invalid_value(found_text(value), type_name));
   };
   if (value.is_number_unsigned()) {
     const std::uint64_t n = value.get<std::uint64_t>();
@@ -55,21 +55,21 @@ std::string found_text(const nlohmann::json& value) {
     case Type::object:
       return std::string(json::found::kMap);
     case Type::binary:
-      return std::string(text::kByteArray);
+      return std::string(texts::kByteArray);
   }
   return std::string(json::found::kNull);
 }
 
 std::string invalid_type(const nlohmann::json& found, std::string_view expected) {
-  return json::msg::invalid_type(found_text(found), expected);
+  return json::texts::invalid_type(found_text(found), expected);
 }
 
 std::string invalid_length(std::size_t n, std::string_view expected) {
-  return json::msg::invalid_length(n, expected);
+  return json::texts::invalid_length(n, expected);
 }
 
 std::string too_many_elements(std::size_t n) {
-  return invalid_length(n, text::kFewerElements);
+  return invalid_length(n, texts::kFewerElements);
 }
 
 const nlohmann::json* find_arg(const nlohmann::json& args, std::string_view key) {
@@ -79,7 +79,7 @@ const nlohmann::json* find_arg(const nlohmann::json& args, std::string_view key)
 }
 
 Converted<std::string> arg::Text::convert(const nlohmann::json& value) {
-  if (!value.is_string()) return std::unexpected(invalid_type(value, json::msg::kExpectedString));
+  if (!value.is_string()) return std::unexpected(invalid_type(value, json::texts::kExpectedString));
   return value.get<std::string>();
 }
 
@@ -91,7 +91,8 @@ Converted<std::optional<std::string>> arg::OptionalText::convert(const nlohmann:
 }
 
 Converted<bool> arg::Bool::convert(const nlohmann::json& value) {
-  if (!value.is_boolean()) return std::unexpected(invalid_type(value, json::msg::kExpectedBoolean));
+  if (!value.is_boolean())
+    return std::unexpected(invalid_type(value, json::texts::kExpectedBoolean));
   return value.get<bool>();
 }
 
@@ -103,21 +104,23 @@ Converted<std::optional<bool>> arg::OptionalBool::convert(const nlohmann::json& 
 }
 
 Converted<std::uint16_t> arg::U16::convert(const nlohmann::json& value) {
-  auto n = read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), json::msg::kExpectedU16);
+  auto n =
+      read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), json::texts::kExpectedU16);
   if (!n) return std::unexpected(std::move(n.error()));
   return static_cast<std::uint16_t>(*n);
 }
 
 Converted<std::uint64_t> arg::U64::convert(const nlohmann::json& value) {
-  return read_unsigned(value, std::numeric_limits<std::uint64_t>::max(), json::msg::kExpectedU64);
+  return read_unsigned(value, std::numeric_limits<std::uint64_t>::max(), json::texts::kExpectedU64);
 }
 
 Converted<std::uint64_t> arg::Count::convert(const nlohmann::json& value) {
-  return read_unsigned(value, std::numeric_limits<std::size_t>::max(), json::msg::kExpectedUsize);
+  return read_unsigned(value, std::numeric_limits<std::size_t>::max(), json::texts::kExpectedUsize);
 }
 
 Converted<std::vector<std::string>> arg::TextList::convert(const nlohmann::json& value) {
-  if (!value.is_array()) return std::unexpected(invalid_type(value, json::msg::kExpectedSequence));
+  if (!value.is_array())
+    return std::unexpected(invalid_type(value, json::texts::kExpectedSequence));
   std::vector<std::string> out;
   out.reserve(value.size());
   for (const auto& element : value) {
@@ -129,8 +132,9 @@ Converted<std::vector<std::string>> arg::TextList::convert(const nlohmann::json&
 }
 
 Converted<arg::PairList::Value> arg::PairList::convert(const nlohmann::json& value) {
-  static constexpr std::string_view kPair = msg::kExpectedPair;
-  if (!value.is_array()) return std::unexpected(invalid_type(value, json::msg::kExpectedSequence));
+  static constexpr std::string_view kPair = texts::kExpectedPair;
+  if (!value.is_array())
+    return std::unexpected(invalid_type(value, json::texts::kExpectedSequence));
   Value out;
   out.reserve(value.size());
   for (const auto& element : value) {

@@ -23,7 +23,7 @@ Result<void> read_unit(std::string_view raw) {
     if (!*key) return {};
   }
   Reader again(raw);
-  return std::unexpected(again.invalid_type(msg::kExpectedUnit));
+  return std::unexpected(again.invalid_type(texts::kExpectedUnit));
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ Result<std::size_t> read_collected_enum(std::string_view raw,
     if (!text) return std::unexpected(text.error());
     return lookup_variant(r, *text, names);
   }
-  if (c != '{') return std::unexpected(r.invalid_type(msg::kExpectedStringOrMap));
+  if (c != '{') return std::unexpected(r.invalid_type(texts::kExpectedStringOrMap));
 
   if (auto d = r.descend(); !d) return std::unexpected(d.error());
   bool first = true;
@@ -45,7 +45,7 @@ Result<std::size_t> read_collected_enum(std::string_view raw,
   if (!key) return std::unexpected(key.error());
   if (!*key) {
     return std::unexpected(
-        r.error_here(json::msg::invalid_value(json::found::kMap, msg::kExpectedSingleKeyMap)));
+        r.error_here(json::texts::invalid_value(json::found::kMap, texts::kExpectedSingleKeyMap)));
   }
   std::string name(**key);
   if (auto colon = r.colon(); !colon) return std::unexpected(colon.error());
@@ -55,7 +55,7 @@ Result<std::size_t> read_collected_enum(std::string_view raw,
   if (!second) return std::unexpected(second.error());
   if (*second) {
     return std::unexpected(
-        r.error_here(json::msg::invalid_value(json::found::kMap, msg::kExpectedSingleKeyMap)));
+        r.error_here(json::texts::invalid_value(json::found::kMap, texts::kExpectedSingleKeyMap)));
   }
   auto index = lookup_variant(r, name, names);
   if (!index) return index;

@@ -67,14 +67,14 @@ constexpr RecordShape shape() {
 template <class T>
 std::string description() {
   if constexpr (requires { RecordDef<T>::kStructVariant; }) {
-    return msg::struct_variant_description(RecordDef<T>::kName);
+    return texts::struct_variant_description(RecordDef<T>::kName);
   } else {
-    return msg::struct_description(RecordDef<T>::kName);
+    return texts::struct_description(RecordDef<T>::kName);
   }
 }
 
 inline json::Error unexpected_end(Reader& r) {
-  return r.error_at_peek(json::msg::kEofWhileParsingValue);
+  return r.error_at_peek(json::texts::kEofWhileParsingValue);
 }
 
 // Reads a JSON string into `out`; anything else is "invalid type: …,
@@ -103,7 +103,7 @@ template <class Kind, class T>
 Result<void> read_list(Reader& r, std::vector<T>& out) {
   const int c = r.peek();
   if (c == Reader::kEnd) return std::unexpected(unexpected_end(r));
-  if (c != '[') return std::unexpected(r.invalid_type(json::msg::kExpectedSequence));
+  if (c != '[') return std::unexpected(r.invalid_type(json::texts::kExpectedSequence));
   if (auto d = r.descend(); !d) return std::unexpected(d.error());
   bool first = true;
   for (;;) {
@@ -120,7 +120,7 @@ Result<void> read_list(Reader& r, std::vector<T>& out) {
 inline Result<void> read_pair(Reader& r, std::pair<std::string, std::string>& out) {
   const int c = r.peek();
   if (c == Reader::kEnd) return std::unexpected(unexpected_end(r));
-  if (c != '[') return std::unexpected(r.invalid_type(msg::kExpectedPair));
+  if (c != '[') return std::unexpected(r.invalid_type(texts::kExpectedPair));
   if (auto d = r.descend(); !d) return std::unexpected(d.error());
   bool first = true;
   std::string* parts[] = {&out.first, &out.second};
@@ -128,9 +128,9 @@ inline Result<void> read_pair(Reader& r, std::pair<std::string, std::string>& ou
     auto more = r.next_element(first);
     if (!more) return std::unexpected(more.error());
     if (!*more) {
-      return std::unexpected(r.fail_array(json::msg::invalid_length(i, msg::kExpectedPair)));
+      return std::unexpected(r.fail_array(json::texts::invalid_length(i, texts::kExpectedPair)));
     }
-    if (auto e = read_text(r, *parts[i], json::msg::kExpectedString); !e) return e;
+    if (auto e = read_text(r, *parts[i], json::texts::kExpectedString); !e) return e;
   }
   r.ascend();
   return r.end_array();
@@ -150,9 +150,9 @@ Result<void> read_value(Reader& r, T& out) {
     return CustomReader<T>::read(r, out);
   } else if constexpr (std::is_same_v<T, std::string>) {
     if constexpr (std::is_same_v<Kind, AsPath>) {
-      return read_text(r, out, msg::kExpectedPathString);
+      return read_text(r, out, texts::kExpectedPathString);
     } else {
-      return read_text(r, out, json::msg::kExpectedString);
+      return read_text(r, out, json::texts::kExpectedString);
     }
   } else if constexpr (std::is_same_v<T, bool>) {
     return store(r.read_bool(), out);
@@ -200,8 +200,8 @@ Result<void> read_variant_enum(Reader& r, E& out) {
     return {};
   }
   if (c != '{') {
-    return std::unexpected(r.error_at_peek(c == Reader::kEnd ? json::msg::kEofWhileParsingValue
-                                                             : json::msg::kExpectedValue));
+    return std::unexpected(r.error_at_peek(c == Reader::kEnd ? json::texts::kEofWhileParsingValue
+                                                             : json::texts::kExpectedValue));
   }
   if (auto d = r.descend(); !d) return std::unexpected(d.error());
   auto index = read_variant_key(r, names);
@@ -210,7 +210,7 @@ Result<void> read_variant_enum(Reader& r, E& out) {
   if (!null) return std::unexpected(null.error());
   if (!*null) {
     if (r.peek() == Reader::kEnd) return std::unexpected(unexpected_end(r));
-    return std::unexpected(r.invalid_type(msg::kExpectedUnit));
+    return std::unexpected(r.invalid_type(texts::kExpectedUnit));
   }
   out = static_cast<E>(*index);
   return close_variant_object(r);
@@ -311,7 +311,7 @@ Result<void> read_object(Reader& r, T& out) {
     if (!*key) break;
     const std::size_t index = field_index<T>(**key);
     if (index < field_count<T>() && (seen & (1u << index))) {
-      return std::unexpected(r.fail_object(json::msg::duplicate_field(field_name<T>(index))));
+      return std::unexpected(r.fail_object(json::texts::duplicate_field(field_name<T>(index))));
     }
     if (auto colon = r.colon(); !colon) return colon;
     if (index == field_count<T>()) {
@@ -323,7 +323,7 @@ Result<void> read_object(Reader& r, T& out) {
   }
   r.ascend();
   if (const std::size_t missing = first_missing<T>(seen); missing < field_count<T>()) {
-    return std::unexpected(r.fail_object(json::msg::missing_field(field_name<T>(missing))));
+    return std::unexpected(r.fail_object(json::texts::missing_field(field_name<T>(missing))));
   }
   return r.end_object();
 }
@@ -349,8 +349,8 @@ Result<void> read_array(Reader& r, T& out) {
           }
           if (ended) {
             if (f.absent == Absent::kDefault) return true;
-            result = std::unexpected(r.fail_array(json::msg::invalid_length(
-                position, msg::with_elements(description<T>(), field_count<T>()))));
+            result = std::unexpected(r.fail_array(json::texts::invalid_length(
+                position, texts::with_elements(description<T>(), field_count<T>()))));
             return false;
           }
           using Kind = typename std::remove_cvref_t<decltype(f)>::Kind;
@@ -374,7 +374,7 @@ Result<void> decode_collected(Reader& r, T& out,
   std::uint32_t seen = 0;
   for (const auto& [index, raw] : members) {
     if (seen & (1u << index)) {
-      return std::unexpected(r.error_here(json::msg::duplicate_field(field_name<T>(index))));
+      return std::unexpected(r.error_here(json::texts::duplicate_field(field_name<T>(index))));
     }
     seen |= 1u << index;
     Reader value(raw);
@@ -383,7 +383,7 @@ Result<void> decode_collected(Reader& r, T& out,
     }
   }
   if (const std::size_t missing = first_missing<T>(seen); missing < field_count<T>()) {
-    return std::unexpected(r.error_here(json::msg::missing_field(field_name<T>(missing))));
+    return std::unexpected(r.error_here(json::texts::missing_field(field_name<T>(missing))));
   }
   return {};
 }

@@ -72,12 +72,13 @@ json::Result<std::optional<ResponseData>> ResponseData::deserialize_option(json:
     auto index = lookup_variant(r, *key, kResponseDataKeys);
     if (!index) return std::unexpected(index.error());
     return std::unexpected(r.error_here(kVariantReaders[*index].struct_variant
-                                            ? msg::kUnitVariantForStruct
-                                            : msg::kUnitVariantForNewtype));
+                                            ? texts::kUnitVariantForStruct
+                                            : texts::kUnitVariantForNewtype));
   }
   if (c != '{') {
-    return std::unexpected(r.error_at_peek(
-        c == json::Reader::kEnd ? json::msg::kEofWhileParsingValue : json::msg::kExpectedValue));
+    return std::unexpected(r.error_at_peek(c == json::Reader::kEnd
+                                               ? json::texts::kEofWhileParsingValue
+                                               : json::texts::kExpectedValue));
   }
   if (auto d = r.descend(); !d) return std::unexpected(d.error());
   auto data = deserialize_content(r);

@@ -1,6 +1,6 @@
 #include "ipc/texts.h"
 
-namespace pelto::ipc::msg {
+namespace pelto::ipc::texts {
 
 std::string unknown_variant(std::string_view text, std::span<const std::string_view> names) {
   std::string out = "unknown variant `";
@@ -41,4 +41,4 @@ std::string with_elements(std::string_view description, std::size_t count) {
   return out;
 }
 
-}  // namespace pelto::ipc::msg
+}  // namespace pelto::ipc::texts

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelto::ipc::text {
+namespace pelto::ipc::texts {
 
 // Reading a DbConnSpec from a command argument.
 inline constexpr std::string_view kDbConnSpec = "struct DbConnSpec";
@@ -34,12 +34,8 @@ inline constexpr std::string_view kEmptyDaemonResponse = "empty daemon response"
 inline constexpr std::string_view kUnknownDaemonError = "unknown daemon error";
 inline constexpr std::string_view kActionOk = "ok";
 
-}  // namespace pelto::ipc::text
-
 // The decoding messages of the reply vocabulary that the JSON reader does not
 // produce itself.
-namespace pelto::ipc::msg {
-
 inline constexpr std::string_view kUnitVariantForStruct =
     "invalid type: unit variant, expected struct variant";
 inline constexpr std::string_view kUnitVariantForNewtype =
@@ -63,4 +59,4 @@ std::string struct_variant_description(std::string_view name);
 // "{description} with {count} elements" ("element" for one)
 std::string with_elements(std::string_view description, std::size_t count);
 
-}  // namespace pelto::ipc::msg
+}  // namespace pelto::ipc::texts

@@ -38,14 +38,14 @@ int Reader::peek() {
 }
 
 Result<void> Reader::finish() {
-  if (peek() != kEnd) return std::unexpected(error_at_peek(msg::kTrailingCharacters));
+  if (peek() != kEnd) return std::unexpected(error_at_peek(texts::kTrailingCharacters));
   return {};
 }
 
 Result<void> Reader::parse_ident(std::string_view rest) {
   for (char expected : rest) {
-    if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingValue));
-    if (*pos_++ != expected) return std::unexpected(error_here(msg::kExpectedIdent));
+    if (pos_ == end_) return std::unexpected(error_here(texts::kEofWhileParsingValue));
+    if (*pos_++ != expected) return std::unexpected(error_here(texts::kExpectedIdent));
   }
   return {};
 }
@@ -65,8 +65,8 @@ Result<bool> Reader::read_bool() {
       return std::unexpected(ident.error());
     return c == 't';
   }
-  if (c == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
-  return std::unexpected(invalid_type(msg::kExpectedBoolean));
+  if (c == kEnd) return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
+  return std::unexpected(invalid_type(texts::kExpectedBoolean));
 }
 
 Error Reader::invalid_type(std::string_view expected) {
@@ -126,13 +126,13 @@ Error Reader::invalid_type(std::string_view expected) {
       what = found::kMap;
       break;
     default:
-      return error_at_peek(msg::kExpectedValue);
+      return error_at_peek(texts::kExpectedValue);
   }
-  return error_here(msg::invalid_type(what, expected));
+  return error_here(texts::invalid_type(what, expected));
 }
 
 Result<void> Reader::descend() {
-  if (depth_ >= kMaxDepth) return std::unexpected(error_at_peek(msg::kRecursionLimitExceeded));
+  if (depth_ >= kMaxDepth) return std::unexpected(error_at_peek(texts::kRecursionLimitExceeded));
   ++depth_;
   ++pos_;
   return {};
@@ -145,9 +145,9 @@ Result<std::optional<std::string_view>> Reader::next_key(bool& first) {
     ++pos_;
     c = peek();
   } else if (c == kEnd) {
-    return std::unexpected(error_at_peek(msg::kEofWhileParsingObject));
+    return std::unexpected(error_at_peek(texts::kEofWhileParsingObject));
   } else if (!first) {
-    return std::unexpected(error_at_peek(msg::kExpectedObjectCommaOrEnd));
+    return std::unexpected(error_at_peek(texts::kExpectedObjectCommaOrEnd));
   }
   first = false;
   switch (c) {
@@ -158,11 +158,11 @@ Result<std::optional<std::string_view>> Reader::next_key(bool& first) {
       return *key;
     }
     case '}':
-      return std::unexpected(error_at_peek(msg::kTrailingComma));
+      return std::unexpected(error_at_peek(texts::kTrailingComma));
     case kEnd:
-      return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
+      return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
     default:
-      return std::unexpected(error_at_peek(msg::kKeyMustBeAString));
+      return std::unexpected(error_at_peek(texts::kKeyMustBeAString));
   }
 }
 
@@ -173,7 +173,7 @@ Result<void> Reader::colon() {
     return {};
   }
   return std::unexpected(
-      error_at_peek(c == kEnd ? msg::kEofWhileParsingObject : msg::kExpectedColon));
+      error_at_peek(c == kEnd ? texts::kEofWhileParsingObject : texts::kExpectedColon));
 }
 
 Result<void> Reader::end_object() {
@@ -182,11 +182,11 @@ Result<void> Reader::end_object() {
       ++pos_;
       return {};
     case ',':
-      return std::unexpected(error_at_peek(msg::kTrailingComma));
+      return std::unexpected(error_at_peek(texts::kTrailingComma));
     case kEnd:
-      return std::unexpected(error_at_peek(msg::kEofWhileParsingObject));
+      return std::unexpected(error_at_peek(texts::kEofWhileParsingObject));
     default:
-      return std::unexpected(error_at_peek(msg::kTrailingCharacters));
+      return std::unexpected(error_at_peek(texts::kTrailingCharacters));
   }
 }
 
@@ -197,13 +197,13 @@ Result<bool> Reader::next_element(bool& first) {
     ++pos_;
     c = peek();
   } else if (c == kEnd) {
-    return std::unexpected(error_at_peek(msg::kEofWhileParsingList));
+    return std::unexpected(error_at_peek(texts::kEofWhileParsingList));
   } else if (!first) {
-    return std::unexpected(error_at_peek(msg::kExpectedListCommaOrEnd));
+    return std::unexpected(error_at_peek(texts::kExpectedListCommaOrEnd));
   }
   first = false;
-  if (c == ']') return std::unexpected(error_at_peek(msg::kTrailingComma));
-  if (c == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
+  if (c == ']') return std::unexpected(error_at_peek(texts::kTrailingComma));
+  if (c == kEnd) return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
   return true;
 }
 
@@ -215,11 +215,11 @@ Result<void> Reader::end_array() {
     case ',':
       ++pos_;
       return std::unexpected(
-          error_at_peek(peek() == ']' ? msg::kTrailingComma : msg::kTrailingCharacters));
+          error_at_peek(peek() == ']' ? texts::kTrailingComma : texts::kTrailingCharacters));
     case kEnd:
-      return std::unexpected(error_at_peek(msg::kEofWhileParsingList));
+      return std::unexpected(error_at_peek(texts::kEofWhileParsingList));
     default:
-      return std::unexpected(error_at_peek(msg::kTrailingCharacters));
+      return std::unexpected(error_at_peek(texts::kTrailingCharacters));
   }
 }
 

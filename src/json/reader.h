@@ -22,7 +22,7 @@
 // A record decoder in the object form looks like this:
 //
 //   int c = r.peek();
-//   if (c == Reader::kEnd) return std::unexpected(r.error_at_peek(msg::kEofWhileParsingValue));
+//   if (c == Reader::kEnd) return std::unexpected(r.error_at_peek(texts::kEofWhileParsingValue));
 //   if (c != '{') return std::unexpected(r.invalid_type("struct X"));
 //   if (auto d = r.descend(); !d) return std::unexpected(d.error());
 //   bool first = true;
@@ -30,12 +30,12 @@
 //     auto key = r.next_key(first);            // nullopt at '}'
 //     if (!key) return std::unexpected(key.error());
 //     if (!*key) break;
-//     if (already_seen(**key)) return std::unexpected(r.fail_object(msg::duplicate_field(…)));
+//     if (already_seen(**key)) return std::unexpected(r.fail_object(texts::duplicate_field(…)));
 //     if (auto k = r.colon(); !k) return std::unexpected(k.error());
 //     … read the value with read_string(), read_u64(), a nested decoder, or skip_value() …
 //   }
 //   r.ascend();
-//   if (missing) return std::unexpected(r.fail_object(msg::missing_field(…)));
+//   if (missing) return std::unexpected(r.fail_object(texts::missing_field(…)));
 //   if (auto e = r.end_object(); !e) return std::unexpected(e.error());
 
 #include <cstddef>

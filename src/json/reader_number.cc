@@ -62,12 +62,12 @@ bool overflows(std::string_view text) {
 }  // namespace
 
 Result<Reader::Number> Reader::parse_number(bool negative) {
-  if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingValue));
+  if (pos_ == end_) return std::unexpected(error_here(texts::kEofWhileParsingValue));
   const char* start = pos_;
   const char first = *pos_++;
   std::uint64_t significand = 0;
   if (first == '0') {
-    if (is_digit(pos_, end_)) return std::unexpected(error_at_peek(msg::kInvalidNumber));
+    if (is_digit(pos_, end_)) return std::unexpected(error_at_peek(texts::kInvalidNumber));
   } else if (first >= '1' && first <= '9') {
     significand = digit(first);
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -84,7 +84,7 @@ Result<Reader::Number> Reader::parse_number(bool negative) {
       ++pos_;
     }
   } else {
-    return std::unexpected(error_here(msg::kInvalidNumber));
+    return std::unexpected(error_here(texts::kInvalidNumber));
   }
   if (pos_ != end_ && (*pos_ == '.' || *pos_ == 'e' || *pos_ == 'E')) {
     auto value = parse_float(start, negative);
@@ -109,32 +109,32 @@ Result<double> Reader::parse_float(const char* start, bool negative) {
     ++pos_;
     if (!is_digit(pos_, end_)) {
       return std::unexpected(
-          error_at_peek(pos_ == end_ ? msg::kEofWhileParsingValue : msg::kInvalidNumber));
+          error_at_peek(pos_ == end_ ? texts::kEofWhileParsingValue : texts::kInvalidNumber));
     }
     while (is_digit(pos_, end_)) ++pos_;
   }
   if (pos_ != end_ && (*pos_ == 'e' || *pos_ == 'E')) {
     ++pos_;
     if (pos_ != end_ && (*pos_ == '+' || *pos_ == '-')) ++pos_;
-    if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingValue));
-    if (!is_digit(pos_++, end_)) return std::unexpected(error_here(msg::kInvalidNumber));
+    if (pos_ == end_) return std::unexpected(error_here(texts::kEofWhileParsingValue));
+    if (!is_digit(pos_++, end_)) return std::unexpected(error_here(texts::kInvalidNumber));
     while (is_digit(pos_, end_)) ++pos_;
   }
   double value = 0;
   const auto result = std::from_chars(start, pos_, value);
   if (result.ec == std::errc::result_out_of_range) {
     if (overflows(std::string_view(start, static_cast<std::size_t>(pos_ - start))))
-      return std::unexpected(error_here(msg::kNumberOutOfRange));
+      return std::unexpected(error_here(texts::kNumberOutOfRange));
     value = 0;
   } else if (std::isinf(value)) {
-    return std::unexpected(error_here(msg::kNumberOutOfRange));
+    return std::unexpected(error_here(texts::kNumberOutOfRange));
   }
   return negative ? -value : value;
 }
 
 Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view expected) {
   const int c = peek();
-  if (c == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
+  if (c == kEnd) return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
   const bool negative = c == '-';
   if (!negative && (c < '0' || c > '9')) return std::unexpected(invalid_type(expected));
   if (negative) ++pos_;
@@ -144,40 +144,41 @@ Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view 
     case Number::Kind::kUnsigned:
       if (number->u <= max) return number->u;
       return std::unexpected(
-          error_here(msg::invalid_value(found::unsigned_integer(number->u), expected)));
+          error_here(texts::invalid_value(found::unsigned_integer(number->u), expected)));
     case Number::Kind::kSigned:
       return std::unexpected(
-          error_here(msg::invalid_value(found::signed_integer(number->i), expected)));
+          error_here(texts::invalid_value(found::signed_integer(number->i), expected)));
     case Number::Kind::kFloat:
       break;
   }
-  return std::unexpected(error_here(msg::invalid_type(found::floating_point(number->f), expected)));
+  return std::unexpected(
+      error_here(texts::invalid_type(found::floating_point(number->f), expected)));
 }
 
 Result<std::uint16_t> Reader::read_u16() {
-  auto value = read_unsigned(std::numeric_limits<std::uint16_t>::max(), msg::kExpectedU16);
+  auto value = read_unsigned(std::numeric_limits<std::uint16_t>::max(), texts::kExpectedU16);
   if (!value) return std::unexpected(value.error());
   return static_cast<std::uint16_t>(*value);
 }
 
 Result<std::uint64_t> Reader::read_u64() {
-  return read_unsigned(std::numeric_limits<std::uint64_t>::max(), msg::kExpectedU64);
+  return read_unsigned(std::numeric_limits<std::uint64_t>::max(), texts::kExpectedU64);
 }
 
 Result<std::uint64_t> Reader::read_usize() {
-  return read_unsigned(std::numeric_limits<std::uint64_t>::max(), msg::kExpectedUsize);
+  return read_unsigned(std::numeric_limits<std::uint64_t>::max(), texts::kExpectedUsize);
 }
 
 Result<uint128> Reader::read_u128() {
   const int c = peek();
-  if (c == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
-  if (c == '-') return std::unexpected(error_at_peek(msg::kNumberOutOfRange));
+  if (c == kEnd) return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
+  if (c == '-') return std::unexpected(error_at_peek(texts::kNumberOutOfRange));
   const char first = *pos_++;
   if (first == '0') {
-    if (is_digit(pos_, end_)) return std::unexpected(error_at_peek(msg::kInvalidNumber));
+    if (is_digit(pos_, end_)) return std::unexpected(error_at_peek(texts::kInvalidNumber));
     return uint128{0};
   }
-  if (first < '1' || first > '9') return std::unexpected(error_here(msg::kInvalidNumber));
+  if (first < '1' || first > '9') return std::unexpected(error_here(texts::kInvalidNumber));
   uint128 value = digit(first);
   bool out_of_range = false;
   for (; is_digit(pos_, end_); ++pos_) {
@@ -185,7 +186,7 @@ Result<uint128> Reader::read_u128() {
     if (value > (kUint128Max - d) / 10) out_of_range = true;
     if (!out_of_range) value = value * 10 + d;
   }
-  if (out_of_range) return std::unexpected(error_here(msg::kNumberOutOfRange));
+  if (out_of_range) return std::unexpected(error_here(texts::kNumberOutOfRange));
   return value;
 }
 
@@ -193,15 +194,15 @@ Result<uint128> Reader::read_u128() {
 Result<void> Reader::skip_number() {
   const char first = pos_ == end_ ? '\0' : *pos_++;
   if (first == '0') {
-    if (is_digit(pos_, end_)) return std::unexpected(error_at_peek(msg::kInvalidNumber));
+    if (is_digit(pos_, end_)) return std::unexpected(error_at_peek(texts::kInvalidNumber));
   } else if (first >= '1' && first <= '9') {
     while (is_digit(pos_, end_)) ++pos_;
   } else {
-    return std::unexpected(error_here(msg::kInvalidNumber));
+    return std::unexpected(error_here(texts::kInvalidNumber));
   }
   if (pos_ != end_ && *pos_ == '.') {
     ++pos_;
-    if (!is_digit(pos_, end_)) return std::unexpected(error_at_peek(msg::kInvalidNumber));
+    if (!is_digit(pos_, end_)) return std::unexpected(error_at_peek(texts::kInvalidNumber));
     while (is_digit(pos_, end_)) ++pos_;
   }
   if (pos_ != end_ && (*pos_ == 'e' || *pos_ == 'E')) {
@@ -209,7 +210,7 @@ Result<void> Reader::skip_number() {
     if (pos_ != end_ && (*pos_ == '+' || *pos_ == '-')) ++pos_;
     if (!is_digit(pos_, end_)) {
       if (pos_ != end_) ++pos_;
-      return std::unexpected(error_here(msg::kInvalidNumber));
+      return std::unexpected(error_here(texts::kInvalidNumber));
     }
     while (is_digit(pos_, end_)) ++pos_;
   }

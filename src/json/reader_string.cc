@@ -37,8 +37,8 @@ Result<std::string_view> Reader::read_string() {
     ++pos_;
     return parse_string();
   }
-  if (c == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
-  return std::unexpected(invalid_type(msg::kExpectedString));
+  if (c == kEnd) return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
+  return std::unexpected(invalid_type(texts::kExpectedString));
 }
 
 Result<std::string_view> Reader::parse_string() {
@@ -46,7 +46,7 @@ Result<std::string_view> Reader::parse_string() {
   bool copied = false;
   for (;;) {
     pos_ = detail::find_special(pos_, end_);
-    if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingString));
+    if (pos_ == end_) return std::unexpected(error_here(texts::kEofWhileParsingString));
     const char c = *pos_;
     if (c == '"') {
       if (!copied) {
@@ -70,22 +70,22 @@ Result<std::string_view> Reader::parse_string() {
       continue;
     }
     ++pos_;
-    return std::unexpected(error_here(msg::kControlCharacter));
+    return std::unexpected(error_here(texts::kControlCharacter));
   }
 }
 
 Result<void> Reader::skip_string() {
   for (;;) {
     pos_ = detail::find_special(pos_, end_);
-    if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingString));
+    if (pos_ == end_) return std::unexpected(error_here(texts::kEofWhileParsingString));
     const char c = *pos_;
     if (c == '"') {
       ++pos_;
       return {};
     }
-    if (c != '\\') return std::unexpected(error_here(msg::kControlCharacter));
+    if (c != '\\') return std::unexpected(error_here(texts::kControlCharacter));
     ++pos_;
-    if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingString));
+    if (pos_ == end_) return std::unexpected(error_here(texts::kEofWhileParsingString));
     switch (*pos_++) {
       case '"':
       case '\\':
@@ -100,7 +100,7 @@ Result<void> Reader::skip_string() {
         if (auto hex = decode_hex_escape(); !hex) return std::unexpected(hex.error());
         break;
       default:
-        return std::unexpected(error_here(msg::kInvalidEscape));
+        return std::unexpected(error_here(texts::kInvalidEscape));
     }
   }
 }
@@ -108,19 +108,19 @@ Result<void> Reader::skip_string() {
 Result<std::uint16_t> Reader::decode_hex_escape() {
   if (end_ - pos_ < 4) {
     pos_ = end_;
-    return std::unexpected(error_here(msg::kEofWhileParsingString));
+    return std::unexpected(error_here(texts::kEofWhileParsingString));
   }
   unsigned value = 0;
   for (int i = 0; i < 4; ++i) {
     const int digit = hex_value(*pos_++);
-    if (digit < 0) return std::unexpected(error_here(msg::kInvalidEscape));
+    if (digit < 0) return std::unexpected(error_here(texts::kInvalidEscape));
     value = (value << 4) | static_cast<unsigned>(digit);
   }
   return static_cast<std::uint16_t>(value);
 }
 
 Result<void> Reader::parse_escape() {
-  if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingString));
+  if (pos_ == end_) return std::unexpected(error_here(texts::kEofWhileParsingString));
   switch (*pos_++) {
     case '"':
       scratch_.push_back('"');
@@ -149,7 +149,7 @@ Result<void> Reader::parse_escape() {
     case 'u':
       return parse_unicode_escape();
     default:
-      return std::unexpected(error_here(msg::kInvalidEscape));
+      return std::unexpected(error_here(texts::kInvalidEscape));
   }
 }
 
@@ -157,24 +157,25 @@ Result<void> Reader::parse_unicode_escape() {
   auto first = decode_hex_escape();
   if (!first) return std::unexpected(first.error());
   const std::uint16_t n1 = *first;
-  if (n1 >= 0xDC00 && n1 <= 0xDFFF) return std::unexpected(error_here(msg::kLoneLeadingSurrogate));
+  if (n1 >= 0xDC00 && n1 <= 0xDFFF)
+    return std::unexpected(error_here(texts::kLoneLeadingSurrogate));
   if (n1 < 0xD800 || n1 > 0xDBFF) {
     append_utf8(scratch_, n1);
     return {};
   }
   // A leading surrogate must be followed by \u and a trailing one.
   for (char expected : {'\\', 'u'}) {
-    if (pos_ == end_) return std::unexpected(error_here(msg::kEofWhileParsingString));
-    if (*pos_++ != expected) return std::unexpected(error_here(msg::kUnexpectedEndOfHexEscape));
+    if (pos_ == end_) return std::unexpected(error_here(texts::kEofWhileParsingString));
+    if (*pos_++ != expected) return std::unexpected(error_here(texts::kUnexpectedEndOfHexEscape));
   }
   auto second = decode_hex_escape();
   if (!second) return std::unexpected(second.error());
   const std::uint16_t n2 = *second;
-  if (n2 < 0xDC00 || n2 > 0xDFFF) return std::unexpected(error_here(msg::kLoneLeadingSurrogate));
+  if (n2 < 0xDC00 || n2 > 0xDFFF) return std::unexpected(error_here(texts::kLoneLeadingSurrogate));
   const std::uint32_t c =
       ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | static_cast<std::uint32_t>(n2 - 0xDC00)) +
       0x10000;
-  if (c > 0x10FFFF) return std::unexpected(error_here(msg::kInvalidUnicodeCodePoint));
+  if (c > 0x10FFFF) return std::unexpected(error_here(texts::kInvalidUnicodeCodePoint));
   append_utf8(scratch_, c);
   return {};
 }

@@ -41,7 +41,7 @@ Result<void> Reader::skip_value() {
   for (;;) {
     char frame = 0;
     const int lead = peek();
-    if (lead == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
+    if (lead == kEnd) return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
     if (lead == '[' || lead == '{') {
       if (enclosing != 0) outer.push_back(enclosing);
       enclosing = 0;
@@ -50,7 +50,7 @@ Result<void> Reader::skip_value() {
     } else if (auto scalar = step_over_scalar(lead, Scalar::kCheck); !scalar) {
       return std::unexpected(scalar.error());
     } else if (!*scalar) {
-      return std::unexpected(error_at_peek(msg::kExpectedValue));
+      return std::unexpected(error_at_peek(texts::kExpectedValue));
     }
 
     bool accept_comma = false;
@@ -77,12 +77,12 @@ Result<void> Reader::skip_value() {
       const bool closes = (c == ']' && frame == '[') || (c == '}' && frame == '{');
       if (!closes) {
         if (c == kEnd) {
-          return std::unexpected(error_at_peek(frame == '[' ? msg::kEofWhileParsingList
-                                                            : msg::kEofWhileParsingObject));
+          return std::unexpected(error_at_peek(frame == '[' ? texts::kEofWhileParsingList
+                                                            : texts::kEofWhileParsingObject));
         }
         if (accept_comma) {
-          return std::unexpected(error_at_peek(frame == '[' ? msg::kExpectedListCommaOrEnd
-                                                            : msg::kExpectedObjectCommaOrEnd));
+          return std::unexpected(error_at_peek(frame == '[' ? texts::kExpectedListCommaOrEnd
+                                                            : texts::kExpectedObjectCommaOrEnd));
         }
         break;
       }
@@ -97,7 +97,7 @@ Result<void> Reader::skip_value() {
       const int c = peek();
       if (c != '"') {
         return std::unexpected(
-            error_at_peek(c == kEnd ? msg::kEofWhileParsingObject : msg::kKeyMustBeAString));
+            error_at_peek(c == kEnd ? texts::kEofWhileParsingObject : texts::kKeyMustBeAString));
       }
       ++pos_;
       if (auto key = skip_string(); !key) return key;
@@ -108,13 +108,13 @@ Result<void> Reader::skip_value() {
 }
 
 Result<std::string_view> Reader::capture_value() {
-  if (peek() == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
+  if (peek() == kEnd) return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
   const char* start = pos_;
   std::string open;  // '[' or '{' per level opened here
   bool first = false;
   for (;;) {
     const int lead = peek();
-    if (lead == kEnd) return std::unexpected(error_at_peek(msg::kEofWhileParsingValue));
+    if (lead == kEnd) return std::unexpected(error_at_peek(texts::kEofWhileParsingValue));
     if (lead == '[' || lead == '{') {
       if (auto level = descend(); !level) return std::unexpected(level.error());
       open.push_back(static_cast<char>(lead));
@@ -122,7 +122,7 @@ Result<std::string_view> Reader::capture_value() {
     } else if (auto scalar = step_over_scalar(lead, Scalar::kRead); !scalar) {
       return std::unexpected(scalar.error());
     } else if (!*scalar) {
-      return std::unexpected(error_at_peek(msg::kExpectedValue));
+      return std::unexpected(error_at_peek(texts::kExpectedValue));
     }
 
     // Move to the next value, closing the levels that end here.

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-namespace pelto::json::msg {
+namespace pelto::json::texts {
 namespace {
 
 std::string concat(std::initializer_list<std::string_view> parts) {
@@ -33,4 +33,4 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
   return concat({"invalid length ", std::to_string(length), ", expected ", expected});
 }
 
-}  // namespace pelto::json::msg
+}  // namespace pelto::json::texts

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelto::json::msg {
+namespace pelto::json::texts {
 
 inline constexpr std::string_view kEofWhileParsingList = "EOF while parsing a list";
 inline constexpr std::string_view kEofWhileParsingObject = "EOF while parsing an object";
@@ -52,4 +52,4 @@ std::string duplicate_field(std::string_view name);
 // "invalid length {length}, expected {expected}"
 std::string invalid_length(std::size_t length, std::string_view expected);
 
-}  // namespace pelto::json::msg
+}  // namespace pelto::json::texts

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "os/decimal.h"
 #include "os/texts.h"
 #include "os/unicode_text.h"
 
@@ -17,20 +18,6 @@ std::string normalise_module(std::string_view line) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (name == "zend opcache") name = "opcache";
   return name;
-}
-
-// An unsigned decimal that fits in 64 bits, with at most one leading '+'.
-std::optional<std::uint64_t> parse_u64(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
 }
 
 // Standard output of `php` run with `args`, or none when it did not run to its end.
@@ -84,7 +71,7 @@ std::map<std::uint64_t, bool> parse_probe_verdicts(std::string_view output) {
   for (std::string_view line : split_lines(text)) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    const auto number = parse_u64(trim_whitespace(line.substr(0, colon)));
+    const auto number = parse_decimal<std::uint64_t>(trim_whitespace(line.substr(0, colon)));
     if (!number) continue;
     verdicts[*number] = trim_whitespace(line.substr(colon + 1)) == "1";
   }

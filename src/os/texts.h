@@ -24,6 +24,9 @@ inline constexpr std::string_view kSpawningDaemonPrefix = "spawning daemon: ";
 // PHP build list.
 inline constexpr std::string_view kPhpModulesUnreadable = "could not read `php -m`";
 
+// A shared library that could not be opened, when the loader gives no text.
+inline constexpr std::string_view kUnknownLoaderError = "unknown error";
+
 // Opener.
 inline constexpr std::string_view kNulByte = "nul byte found in provided data";
 inline constexpr std::string_view kLeadingDash =

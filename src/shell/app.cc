@@ -78,8 +78,8 @@ int app_main(int argc, char** argv, const AssetTable& assets, CommandHandler han
   }
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
-    std::cerr << kRunFailed << kNoDisplay << " \"" << (display != nullptr ? display : "") << "\""
-              << std::endl;
+    std::cerr << texts::kRunFailed << texts::kNoDisplay << " \""
+              << (display != nullptr ? display : "") << "\"" << std::endl;
     return 101;
   }
 
@@ -98,7 +98,7 @@ int app_main(int argc, char** argv, const AssetTable& assets, CommandHandler han
   char* run_argv[] = {argv[0], nullptr};
   const int rc = g_application_run(G_APPLICATION(state.app), 1, run_argv);
   if (rc != 0) {
-    std::cerr << kRunFailed << "the application ended with status " << rc << std::endl;
+    std::cerr << texts::kRunFailed << texts::kRunEndedWithStatus << rc << std::endl;
     return 101;
   }
   return state.exit_status;

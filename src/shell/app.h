@@ -3,17 +3,18 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <string>
 #include <string_view>
 
+#include "commands/outcome.h"
 #include "shell/assets.h"
 
 namespace pelto::shell {
 
-// Answers one page call: ok with the result's compact JSON text, or not ok
-// with the error text the page shows unchanged. May be called from any
-// thread; the shell takes only the first answer.
-using Reply = std::function<void(bool ok, std::string text)>;
+// Answers one page call with the commands' own Outcome: ok with the result's
+// compact JSON text, or not ok with the error text the page shows unchanged.
+// May be called from any thread; the shell takes only the first answer.
+using commands::Outcome;
+using commands::Reply;
 
 // Takes a call of the application's own commands. Returns false when `cmd` is
 // not one of them: the shell then answers "Command <cmd> not found".

@@ -7,10 +7,8 @@
 #include "shell/app_state.h"
 #include "shell/bridge_scripts.h"
 #include "shell/call.h"
-#include "shell/dialogs.h"
 #include "shell/origin.h"
-#include "shell/relaunch.h"
-#include "shell/shell_calls.h"
+#include "shell/shell_call_table.h"
 #include "shell/texts.h"
 
 namespace pelto::shell {
@@ -25,12 +23,12 @@ class ReplySlot {
   ReplySlot(const ReplySlot&) = delete;
   ReplySlot& operator=(const ReplySlot&) = delete;
   ~ReplySlot() {
-    if (!answered_.exchange(true)) post(envelope_error(kNoAnswer));
+    if (!answered_.exchange(true)) post(envelope_error(texts::kNoAnswer));
   }
 
-  void answer(bool ok, std::string text) {
+  void answer(Outcome outcome) {
     if (answered_.exchange(true)) return;
-    post(ok ? envelope_ok(text) : envelope_error(text));
+    post(outcome.ok ? envelope_ok(outcome.text) : envelope_error(outcome.text));
   }
 
  private:
@@ -61,49 +59,18 @@ class ReplySlot {
 };
 
 void dispatch(AppState& state, PageCall call, Reply reply) {
-  switch (classify_call(call.cmd)) {
-    case ShellCall::kNone:
-      try {
-        if (!state.handler || !state.handler(call.cmd, std::move(call.args), reply)) {
-          reply(false, commands::texts::command_not_found(call.cmd));
-        }
-      } catch (const std::exception& e) {
-        reply(false, e.what());
+  if (const ShellCallRow* row = find_shell_call(call.cmd)) {
+    row->call(state, call.cmd, call.args, std::move(reply));
+  } else if (is_shell_call(call.cmd)) {
+    reply({false, texts::command_not_allowed(call.cmd)});
+  } else {
+    try {
+      if (!state.handler || !state.handler(call.cmd, std::move(call.args), reply)) {
+        reply({false, commands::texts::command_not_found(call.cmd)});
       }
-      return;
-    case ShellCall::kAppVersion:
-      reply(true, nlohmann::json(std::string(state.context.version_text)).dump());
-      return;
-    case ShellCall::kDialogOpen:
-      if (auto req = read_open_dialog(call.cmd, call.args)) {
-        run_open_dialog(state.window, *req, std::move(reply));
-      } else {
-        reply(false, req.error());
-      }
-      return;
-    case ShellCall::kDialogMessage:
-      if (auto req = read_message_dialog(call.cmd, call.args)) {
-        run_message_dialog(state.window, *req, std::move(reply));
-      } else {
-        reply(false, req.error());
-      }
-      return;
-    case ShellCall::kProcessRestart:
-      reply(false, restart_application());  // returns only when the relaunch failed
-      return;
-    case ShellCall::kUpdaterCheck:
-      run_update_check(state, std::move(reply));
-      return;
-    case ShellCall::kUpdaterDownloadAndInstall:
-      if (auto req = read_download_request(call.cmd, call.args)) {
-        run_update_install(state, *req, std::move(reply));
-      } else {
-        reply(false, req.error());
-      }
-      return;
-    case ShellCall::kNotAllowed:
-      reply(false, command_not_allowed(call.cmd));
-      return;
+    } catch (const std::exception& e) {
+      reply({false, e.what()});
+    }
   }
 }
 
@@ -111,15 +78,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     gpointer data) {
   auto& state = *static_cast<AppState*>(data);
   auto slot = std::make_shared<ReplySlot>(reply, jsc_value_get_context(value));
-  Reply answer = [slot](bool ok, std::string text) { slot->answer(ok, std::move(text)); };
+  Reply answer = [slot](Outcome outcome) { slot->answer(std::move(outcome)); };
 
   const char* uri = state.view != nullptr ? webkit_web_view_get_uri(state.view) : nullptr;
   if (!sender_allowed(uri != nullptr ? uri : "", /*main_frame=*/true)) {
-    answer(false, std::string(kRefusedSender));
+    answer({false, std::string(texts::kRefusedSender)});
     return TRUE;
   }
   if (!jsc_value_is_string(value)) {
-    answer(false, invalid_call("the message is not a string"));
+    answer({false, texts::invalid_call(texts::kMessageNotString)});
     return TRUE;
   }
   // Read with its length: a C string would end at the first NUL.
@@ -129,7 +96,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto call = parse_call(std::string_view(message != nullptr ? message : "", size));
   g_bytes_unref(bytes);
   if (!call) {
-    answer(false, call.error());
+    answer({false, call.error()});
     return TRUE;
   }
   dispatch(state, std::move(*call), std::move(answer));

@@ -59,7 +59,7 @@ inline constexpr const char* kPageScript = R"js((() => {
 })();)js";
 
 // Bridge world: hands each call to the native handler and the answer back.
-// The refusal is the envelope of kRefusedSender.
+// The refusal is the envelope of texts::kRefusedSender.
 inline constexpr const char* kRelayScript = R"js((() => {
   if (window.top !== window || location.protocol !== 'pelto:' || location.host !== 'localhost') return;
   const handler = window.webkit.messageHandlers.pelto;

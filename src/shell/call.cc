@@ -7,13 +7,13 @@ namespace pelto::shell {
 std::expected<PageCall, std::string> parse_call(std::string_view text) {
   // No part of a message may pass for the whole of it.
   if (text.find('\0') != std::string_view::npos)
-    return std::unexpected(invalid_call("the message holds a NUL byte"));
+    return std::unexpected(texts::invalid_call(texts::kMessageHoldsNul));
   auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return std::unexpected(invalid_call("the message is not JSON"));
-  if (!doc.is_object()) return std::unexpected(invalid_call("the message is not an object"));
+  if (doc.is_discarded()) return std::unexpected(texts::invalid_call(texts::kMessageNotJson));
+  if (!doc.is_object()) return std::unexpected(texts::invalid_call(texts::kMessageNotObject));
   auto cmd = doc.find("cmd");
   if (cmd == doc.end() || !cmd->is_string()) {
-    return std::unexpected(invalid_call("`cmd` is missing or not a string"));
+    return std::unexpected(texts::invalid_call(texts::kMessageWithoutCmd));
   }
   PageCall call{cmd->get<std::string>(), nlohmann::json::object()};
   if (auto args = doc.find("args"); args != doc.end()) call.args = std::move(*args);

@@ -68,11 +68,11 @@ std::expected<AppContext, std::string> build_context_on_thread(const AssetTable&
   if (rc == 0) rc = pthread_create(&thread, &attr, run_job, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    return std::unexpected(std::string(kThreadFailed) + std::strerror(rc) + " (os error " +
+    return std::unexpected(std::string(texts::kThreadFailed) + std::strerror(rc) + " (os error " +
                            std::to_string(rc) + ")");
   }
   pthread_join(thread, nullptr);
-  if (!job.result) return std::unexpected(std::string(kContextFailed));
+  if (!job.result) return std::unexpected(std::string(texts::kContextFailed));
   return std::move(*job.result);
 }
 

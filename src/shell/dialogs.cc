@@ -29,14 +29,14 @@ void on_open_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       result = paths.front();
     }
   }
-  job->reply(true, result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  job->reply({true, result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
   g_object_unref(dialog);
 }
 
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<DialogJob> job(static_cast<DialogJob*>(data));
   const bool affirmative = response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES;
-  job->reply(true, nlohmann::json(std::string(message_answer(job->buttons, affirmative))).dump());
+  job->reply({true, nlohmann::json(std::string(message_answer(job->buttons, affirmative))).dump()});
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 

@@ -95,7 +95,7 @@ const std::string& running_executable() {
 std::string restart_application() {
   const CommandLine& line = command_line();
   if (access(line.executable.c_str(), X_OK) != 0) {
-    return std::string(kRestartFailed) + std::strerror(errno);
+    return std::string(texts::kRestartFailed) + std::strerror(errno);
   }
   std::vector<char*> argv;
   for (const auto& a : line.args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -109,7 +109,7 @@ std::string restart_application() {
   std::fflush(nullptr);
   close_on_exec_beyond_stdio();
   execv(line.executable.c_str(), argv.data());
-  return std::string(kRestartFailed) + std::strerror(errno);
+  return std::string(texts::kRestartFailed) + std::strerror(errno);
 }
 
 }  // namespace pelto::shell

@@ -1,6 +1,5 @@
 #include "shell/shell_calls.h"
 
-#include <array>
 #include <utility>
 
 #include "commands/args.h"
@@ -9,15 +8,6 @@
 
 namespace pelto::shell {
 namespace {
-
-constexpr std::array<std::pair<std::string_view, ShellCall>, 6> kAllowed{{
-    {"plugin:app|version", ShellCall::kAppVersion},
-    {"plugin:dialog|open", ShellCall::kDialogOpen},
-    {"plugin:dialog|message", ShellCall::kDialogMessage},
-    {"plugin:process|restart", ShellCall::kProcessRestart},
-    {"plugin:updater|check", ShellCall::kUpdaterCheck},
-    {"plugin:updater|download_and_install", ShellCall::kUpdaterDownloadAndInstall},
-}};
 
 using Json = nlohmann::json;
 using commands::read_arg;
@@ -34,14 +24,6 @@ std::expected<void, std::string> read_optional(std::string_view cmd, const Json&
 
 }  // namespace
 
-ShellCall classify_call(std::string_view cmd) {
-  if (!cmd.starts_with("plugin:")) return ShellCall::kNone;
-  for (const auto& [name, call] : kAllowed) {
-    if (name == cmd) return call;
-  }
-  return ShellCall::kNotAllowed;
-}
-
 std::expected<OpenDialogRequest, std::string> read_open_dialog(std::string_view cmd,
                                                                const Json& args) {
   OpenDialogRequest req;
@@ -50,7 +32,7 @@ std::expected<OpenDialogRequest, std::string> read_open_dialog(std::string_view 
   if (options == nullptr || options->is_null()) return req;
   if (!options->is_object()) {
     return std::unexpected(commands::texts::invalid_args(
-        "options", cmd, ipc::invalid_type(*options, kExpectedDialogOptions)));
+        "options", cmd, ipc::invalid_type(*options, texts::kExpectedDialogOptions)));
   }
   if (auto r = read_optional<commands::OptionalBool>(cmd, *options, "directory", req.directory); !r)
     return std::unexpected(r.error());
@@ -80,7 +62,8 @@ std::expected<MessageDialogRequest, std::string> read_message_dialog(std::string
   } else if (kind == "error") {
     req.kind = MessageKind::kError;
   } else {
-    return std::unexpected(commands::texts::invalid_args("kind", cmd, unknown_variant(kind)));
+    return std::unexpected(
+        commands::texts::invalid_args("kind", cmd, texts::unknown_variant(kind)));
   }
 
   std::string buttons = "Ok";
@@ -93,7 +76,8 @@ std::expected<MessageDialogRequest, std::string> read_message_dialog(std::string
   } else if (buttons == "YesNo") {
     req.buttons = MessageButtons::kYesNo;
   } else {
-    return std::unexpected(commands::texts::invalid_args("buttons", cmd, unknown_variant(buttons)));
+    return std::unexpected(
+        commands::texts::invalid_args("buttons", cmd, texts::unknown_variant(buttons)));
   }
   return req;
 }

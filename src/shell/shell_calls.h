@@ -1,4 +1,4 @@
-// The shell's own calls, named plugin:<facility>|<command>, and their arguments.
+// The arguments of the shell's own calls (shell_call_table.h).
 #pragma once
 
 #include <expected>
@@ -7,19 +7,6 @@
 #include <string_view>
 
 namespace pelto::shell {
-
-enum class ShellCall {
-  kNone,  // not a shell call: the command handler gets it
-  kAppVersion,
-  kDialogOpen,
-  kDialogMessage,
-  kProcessRestart,
-  kUpdaterCheck,
-  kUpdaterDownloadAndInstall,
-  kNotAllowed,  // a shell call the page may not make
-};
-
-ShellCall classify_call(std::string_view cmd);
 
 struct OpenDialogRequest {
   bool directory = false;

@@ -172,7 +172,7 @@ class StatusNotifierTray : public Tray {
     const std::string_view p = name;
     if (p == "Category") return g_variant_new_string("ApplicationStatus");
     if (p == "Id") return g_variant_new_string("pelto-tray");
-    if (p == "Title") return g_variant_new_string(std::string(kTooltip).c_str());
+    if (p == "Title") return g_variant_new_string(std::string(texts::kTooltip).c_str());
     if (p == "Status") return g_variant_new_string("Active");
     if (p == "WindowId") return g_variant_new_int32(0);
     if (p == "IconPixmap") return icon_pixmaps();
@@ -182,7 +182,8 @@ class StatusNotifierTray : public Tray {
       return g_variant_new_string("");
     }
     if (p == "ToolTip") {
-      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), std::string(kTooltip).c_str(), "");
+      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(),
+                           std::string(texts::kTooltip).c_str(), "");
     }
     if (p == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (p == "Menu") return g_variant_new_object_path(kMenuPath);

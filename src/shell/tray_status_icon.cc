@@ -27,8 +27,8 @@ class StatusIconTray : public Tray {
     GdkPixbuf* icon = tray_icon_pixbuf();
     icon_ = icon != nullptr ? gtk_status_icon_new_from_pixbuf(icon) : gtk_status_icon_new();
     if (icon != nullptr) g_object_unref(icon);
-    gtk_status_icon_set_tooltip_text(icon_, std::string(kTooltip).c_str());
-    gtk_status_icon_set_title(icon_, std::string(kTooltip).c_str());
+    gtk_status_icon_set_tooltip_text(icon_, std::string(texts::kTooltip).c_str());
+    gtk_status_icon_set_title(icon_, std::string(texts::kTooltip).c_str());
     gtk_status_icon_set_name(icon_, "pelto-tray");
     g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_release), this);
     g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup), this);

@@ -58,8 +58,8 @@ class PageChannel : public std::enable_shared_from_this<PageChannel> {
         self);
   }
 
-  void finish(bool ok, std::string text) {
-    outcome_ = std::make_pair(ok, std::move(text));
+  void finish(Outcome outcome) {
+    outcome_ = std::move(outcome);
     maybe_answer();
   }
 
@@ -67,7 +67,7 @@ class PageChannel : public std::enable_shared_from_this<PageChannel> {
   void maybe_answer() {
     if (pending_ > 0 || !outcome_ || answered_) return;
     answered_ = true;
-    reply_(outcome_->first, std::move(outcome_->second));
+    reply_(std::move(*outcome_));
   }
 
   WebKitWebView* view_;
@@ -75,7 +75,7 @@ class PageChannel : public std::enable_shared_from_this<PageChannel> {
   Reply reply_;
   std::size_t next_index_ = 0;
   int pending_ = 0;
-  std::optional<std::pair<bool, std::string>> outcome_;
+  std::optional<Outcome> outcome_;
   bool answered_ = false;
 };
 
@@ -86,12 +86,12 @@ void run_update_check(AppState& state, Reply reply) {
                current = std::string(state.context.version_text), reply = std::move(reply)] {
     auto result = update::check_for_update(settings, current);
     if (!result) {
-      reply(false, result.error());
+      reply({false, result.error()});
     } else if (!*result) {
-      reply(true, "null");
+      reply({true, "null"});
     } else {
       const std::int64_t rid = offered->add(**result);
-      reply(true, update_record_json(rid, **result));
+      reply({true, update_record_json(rid, **result)});
     }
   }).detach();
 }
@@ -99,13 +99,13 @@ void run_update_check(AppState& state, Reply reply) {
 void run_update_install(AppState& state, const DownloadRequest& request, Reply reply) {
   auto offered = state.offered_updates->find(request.rid);
   if (!offered) {
-    reply(false, std::string(update::kUnknownUpdate));
+    reply({false, std::string(update::texts::kUnknownUpdate)});
     return;
   }
   // One install at a time: two would race to replace the same file.
   static std::atomic<bool> installing{false};
   if (installing.exchange(true)) {
-    reply(false, std::string(update::kInstallRunning));
+    reply({false, std::string(update::texts::kInstallRunning)});
     return;
   }
   auto channel = std::make_shared<PageChannel>(state.view, request.channel, std::move(reply));
@@ -116,9 +116,9 @@ void run_update_install(AppState& state, const DownloadRequest& request, Reply r
     };
     auto result = update::download_and_install(settings, offered, executable, sink);
     installing = false;
-    on_main_thread([channel, ok = result.has_value(),
-                    text = result ? std::string("null") : result.error()]() mutable {
-      channel->finish(ok, std::move(text));
+    on_main_thread([channel, outcome = result ? Outcome{true, "null"}
+                                              : Outcome{false, result.error()}]() mutable {
+      channel->finish(std::move(outcome));
     });
   }).detach();
 }

@@ -69,7 +69,7 @@ std::expected<DownloadRequest, std::string> read_download_request(std::string_vi
   }
   if (!on_event->is_object()) {
     return std::unexpected(commands::texts::invalid_args(
-        "onEvent", cmd, ipc::invalid_type(*on_event, kExpectedChannel)));
+        "onEvent", cmd, ipc::invalid_type(*on_event, texts::kExpectedChannel)));
   }
   auto channel = read_id(cmd, "onEvent", member(*on_event, "channel"));
   if (!channel) return std::unexpected(channel.error());

@@ -5,9 +5,9 @@
 namespace pelto::shell {
 
 const std::array<TrayMenuItem, 3> kTrayMenu{{
-    {"open", kOpenItem},
+    {"open", texts::kOpenItem},
     {"", ""},
-    {"quit", kQuitItem},
+    {"quit", texts::kQuitItem},
 }};
 
 WindowAction key_action(unsigned key, bool ctrl, bool shift, bool alt) {

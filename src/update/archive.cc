@@ -13,6 +13,24 @@ namespace pelto::update {
 namespace {
 
 constexpr std::size_t kBlock = 512;
+
+// A field of a tar header block: where it starts and how long it is.
+struct Field {
+  std::size_t offset;
+  std::size_t length;
+};
+
+// The header fields read here (POSIX ustar).
+constexpr Field kName{0, 100};
+constexpr Field kSize{124, 12};
+constexpr Field kChecksum{148, 8};
+constexpr std::size_t kTypeFlag = 156;
+constexpr Field kMagic{257, 5};  // "ustar"
+constexpr Field kPrefix{345, 155};
+
+std::string_view field(std::string_view header, Field f) {
+  return header.substr(f.offset, f.length);
+}
 // Pax and long-name records are held whole; real ones are a few hundred bytes.
 constexpr std::uint64_t kMaxHeaderData = 64 * 1024;
 constexpr std::size_t kPiece = 64 * 1024;
@@ -37,7 +55,7 @@ class TarStream {
     while (n > 0) {
       auto got = inflate_some(out, n);
       if (!got) return std::unexpected(got.error());
-      if (*got == 0) return std::unexpected(std::string(kBadArchive));
+      if (*got == 0) return std::unexpected(std::string(texts::kBadArchive));
       out += *got;
       n -= *got;
     }
@@ -66,14 +84,14 @@ class TarStream {
       if (!got) return std::unexpected(got.error());
       if (*got == 0) break;
     }
-    if (zs_.avail_in != 0) return std::unexpected(std::string(kBadArchive));
+    if (zs_.avail_in != 0) return std::unexpected(std::string(texts::kBadArchive));
     return {};
   }
 
  private:
   // Up to `n` bytes; none once the gzip data has ended.
   std::expected<std::size_t, std::string> inflate_some(char* out, std::size_t n) {
-    if (!ready_) return std::unexpected(std::string(kBadArchive));
+    if (!ready_) return std::unexpected(std::string(texts::kBadArchive));
     if (ended_) return 0;
     // One byte past the limit is room enough to tell that it was passed.
     const std::uint64_t room = max_ - total_;
@@ -87,12 +105,12 @@ class TarStream {
         break;
       }
       // Anything else is damaged or cut-off data.
-      if (rc != Z_OK) return std::unexpected(std::string(kBadArchive));
+      if (rc != Z_OK) return std::unexpected(std::string(texts::kBadArchive));
       if (zs_.avail_out != want) break;
     }
     const std::size_t got = want - zs_.avail_out;
     total_ += got;
-    if (total_ > max_) return std::unexpected(std::string(kArchiveTooLarge));
+    if (total_ > max_) return std::unexpected(std::string(texts::kArchiveTooLarge));
     return got;
   }
 
@@ -106,7 +124,7 @@ class TarStream {
 
 // A pax or long-name record, held whole.
 std::expected<std::string, std::string> read_record(TarStream& tar, std::uint64_t size) {
-  if (size > kMaxHeaderData) return std::unexpected(std::string(kArchiveHeaderTooLarge));
+  if (size > kMaxHeaderData) return std::unexpected(std::string(texts::kArchiveHeaderTooLarge));
   std::string data(size, '\0');
   if (auto ok = tar.read(data.data(), data.size()); !ok) return std::unexpected(ok.error());
   return data;
@@ -129,11 +147,15 @@ std::string_view c_string(std::string_view field) {
 }
 
 bool checksum_ok(std::string_view header) {
-  const auto stored = octal(header.substr(148, 8));
+  const auto stored = octal(field(header, kChecksum));
   if (!stored) return false;
+  // The checksum field itself counts as spaces.
+  const auto in_checksum = [](std::size_t i) {
+    return i >= kChecksum.offset && i < kChecksum.offset + kChecksum.length;
+  };
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < kBlock; ++i) {
-    sum += (i >= 148 && i < 156) ? std::uint64_t{' '} : static_cast<unsigned char>(header[i]);
+    sum += in_checksum(i) ? std::uint64_t{' '} : static_cast<unsigned char>(header[i]);
   }
   return sum == *stored;
 }
@@ -148,15 +170,15 @@ std::expected<std::optional<std::string>, std::string> pax_path(std::string_view
     if (space == std::string_view::npos ||
         std::from_chars(data.data(), data.data() + space, len).ec != std::errc() ||
         len <= space + 1 || len > data.size() || data[len - 1] != '\n') {
-      return std::unexpected(std::string(kBadArchive));
+      return std::unexpected(std::string(texts::kBadArchive));
     }
     const std::string_view record = data.substr(space + 1, len - space - 2);
     const auto eq = record.find('=');
-    if (eq == std::string_view::npos) return std::unexpected(std::string(kBadArchive));
+    if (eq == std::string_view::npos) return std::unexpected(std::string(texts::kBadArchive));
     const auto key = record.substr(0, eq);
     if (key == "path") path = std::string(record.substr(eq + 1));
-    if (key == "linkpath") return std::unexpected(std::string(kArchiveLink));
-    if (key == "size") return std::unexpected(std::string(kBadArchive));
+    if (key == "linkpath") return std::unexpected(std::string(texts::kArchiveLink));
+    if (key == "size") return std::unexpected(std::string(texts::kBadArchive));
     data.remove_prefix(len);
   }
   return path;
@@ -164,12 +186,12 @@ std::expected<std::optional<std::string>, std::string> pax_path(std::string_view
 
 // The plain file name an entry may have: one component, no "..".
 std::expected<std::string, std::string> entry_name(std::string name) {
-  if (name.starts_with('/')) return std::unexpected(archive_unsafe_path(name));
+  if (name.starts_with('/')) return std::unexpected(texts::archive_unsafe_path(name));
   std::string_view rest = name;
   while (rest.starts_with("./")) rest.remove_prefix(2);
   if (rest.empty() || rest == "." || rest == ".." || rest.find('/') != std::string_view::npos ||
       name.find("..") != std::string::npos) {
-    return std::unexpected(archive_unsafe_path(name));
+    return std::unexpected(texts::archive_unsafe_path(name));
   }
   return std::string(rest);
 }
@@ -187,15 +209,15 @@ std::expected<PackedExecutable, std::string> unpack_executable(std::string_view 
     if (auto ok = tar.read(block.data(), kBlock); !ok) return std::unexpected(ok.error());
     const std::string_view header = block;
     if (header.find_first_not_of('\0') == std::string_view::npos) break;  // the archive's end
-    if (!checksum_ok(header)) return std::unexpected(std::string(kBadArchive));
-    const auto size = octal(header.substr(124, 12));
-    if (!size) return std::unexpected(std::string(kBadArchive));
+    if (!checksum_ok(header)) return std::unexpected(std::string(texts::kBadArchive));
+    const auto size = octal(field(header, kSize));
+    if (!size) return std::unexpected(std::string(texts::kBadArchive));
     const std::uint64_t padding = (kBlock - *size % kBlock) % kBlock;
 
-    const char type = header[156];
-    std::string name(c_string(header.substr(0, 100)));
-    if (header.substr(257, 5) == "ustar") {
-      const std::string prefix(c_string(header.substr(345, 155)));
+    const char type = header[kTypeFlag];
+    std::string name(c_string(field(header, kName)));
+    if (field(header, kMagic) == "ustar") {
+      const std::string prefix(c_string(field(header, kPrefix)));
       if (!prefix.empty()) name = prefix + "/" + name;
     }
     if (long_name) name = *std::exchange(long_name, std::nullopt);
@@ -223,7 +245,7 @@ std::expected<PackedExecutable, std::string> unpack_executable(std::string_view 
       case '7': {
         auto plain = entry_name(name);
         if (!plain) return std::unexpected(plain.error());
-        if (found) return std::unexpected(std::string(kArchiveMoreThanOne));
+        if (found) return std::unexpected(std::string(texts::kArchiveMoreThanOne));
         found = PackedExecutable{*plain, *size};
         if (auto ok = tar.copy(*size, sink); !ok) return std::unexpected(ok.error());
         break;
@@ -231,14 +253,14 @@ std::expected<PackedExecutable, std::string> unpack_executable(std::string_view 
       case '1':
       case '2':
       case 'K':
-        return std::unexpected(std::string(kArchiveLink));
+        return std::unexpected(std::string(texts::kArchiveLink));
       default:
-        return std::unexpected(archive_not_a_file(name));
+        return std::unexpected(texts::archive_not_a_file(name));
     }
     if (auto ok = tar.skip(padding); !ok) return std::unexpected(ok.error());
   }
   if (auto ok = tar.finish(); !ok) return std::unexpected(ok.error());
-  if (!found) return std::unexpected(std::string(kArchiveEmpty));
+  if (!found) return std::unexpected(std::string(texts::kArchiveEmpty));
   return std::move(*found);
 }
 

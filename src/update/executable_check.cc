@@ -45,15 +45,15 @@ static_assert(sizeof(Header) <= kExecutableHeadBytes);
 
 std::expected<void, std::string> check_executable(std::string_view name, std::string_view head,
                                                   std::uint64_t size) {
-  if (size == 0) return std::unexpected(std::string(kExecutableEmpty));
+  if (size == 0) return std::unexpected(std::string(texts::kExecutableEmpty));
   Header h{};
-  if (head.size() < sizeof h) return std::unexpected(not_an_executable(name));
+  if (head.size() < sizeof h) return std::unexpected(texts::not_an_executable(name));
   std::memcpy(&h, head.data(), sizeof h);
   // Position-independent executables are of type ET_DYN.
   const bool ok = std::memcmp(h.e_ident, ELFMAG, SELFMAG) == 0 && h.e_ident[EI_CLASS] == kClass &&
                   h.e_ident[EI_DATA] == kByteOrder && h.e_ident[EI_VERSION] == EV_CURRENT &&
                   (h.e_type == ET_EXEC || h.e_type == ET_DYN) && h.e_machine == kMachine;
-  if (!ok) return std::unexpected(not_an_executable(name));
+  if (!ok) return std::unexpected(texts::not_an_executable(name));
   return {};
 }
 

@@ -1,17 +1,20 @@
 #include "update/fetch.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <memory>
-#include <mutex>
 
+#include "os/libcurl_api.h"
 #include "update/texts.h"
 
 namespace pelto::update {
 namespace {
+
+// Everything below but opening the library runs once it is open.
+const os::LibcurlApi& libcurl() {
+  return os::libcurl().value();
+}
 
 constexpr long kMaxRedirects = 5;
 constexpr long kConnectTimeoutSecs = 30;
@@ -34,7 +37,7 @@ void start(Transfer& t) {
   if (t.started) return;
   t.started = true;
   curl_off_t length = -1;
-  curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  libcurl().curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (t.options->on_start) {
     t.options->on_start(length >= 0
                             ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
@@ -46,7 +49,7 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
   auto& t = *static_cast<Transfer*>(user);
   const std::size_t n = size * count;
   long status = 0;
-  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  libcurl().curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 300 && status < 400) return n;  // a redirect's own body
   if (t.body.size() + n > t.options->max_bytes) {
     t.too_large = true;
@@ -83,68 +86,72 @@ bool is_https_url(std::string_view url) {
 
 std::expected<std::string, std::string> fetch_https(std::string_view url,
                                                     const FetchOptions& options) {
-  if (!is_https_url(url)) return std::unexpected(not_https(url));
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (!is_https_url(url)) return std::unexpected(texts::not_https(url));
+  // libcurl is opened with the first transfer, not when the program starts.
+  const auto& opened = os::libcurl();
+  if (!opened) return std::unexpected(texts::download_failed(url, opened.error()));
+  const os::LibcurlApi& api = *opened;
 
   Transfer t;
   t.options = &options;
-  t.curl = curl_easy_init();
-  if (t.curl == nullptr) return std::unexpected(download_failed(url, "libcurl did not start"));
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> owner(t.curl, curl_easy_cleanup);
+  t.curl = api.curl_easy_init();
+  if (t.curl == nullptr)
+    return std::unexpected(texts::download_failed(url, texts::kLibcurlDidNotStart));
+  const os::CurlEasy owner(t.curl);
   char error[CURL_ERROR_SIZE] = {};
   CURL* c = t.curl;
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  api.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  api.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
   // Redirects are followed here, one at a time, so that each target is checked.
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSecs);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSecs);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "pelto-gui updater");
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  api.curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  api.curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.ca_file.empty()) api.curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
+  api.curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  api.curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api.curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSecs);
+  api.curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api.curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSecs);
+  api.curl_easy_setopt(c, CURLOPT_USERAGENT, "pelto-gui updater");
+  api.curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+  api.curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
+  api.curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  api.curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  api.curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  api.curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
   std::string current(url);
   for (long redirects = 0;; ++redirects) {
-    curl_easy_setopt(c, CURLOPT_URL, current.c_str());
+    api.curl_easy_setopt(c, CURLOPT_URL, current.c_str());
     const auto proxy = options.proxy_for ? options.proxy_for(current) : std::nullopt;
-    curl_easy_setopt(c, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
+    api.curl_easy_setopt(c, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
     error[0] = '\0';
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = api.curl_easy_perform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    api.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
       return std::unexpected(options.too_large_error);
     }
     if (t.too_slow) {
       const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t.began);
-      return std::unexpected(
-          download_failed(url, too_slow(options.pace.bytes_per_second, elapsed.count())));
+      return std::unexpected(texts::download_failed(
+          url, texts::too_slow(options.pace.bytes_per_second, elapsed.count())));
     }
     if (rc == CURLE_HTTP_RETURNED_ERROR) {
-      return std::unexpected(download_failed(url, http_status(status)));
+      return std::unexpected(texts::download_failed(url, texts::http_status(status)));
     }
     if (rc != CURLE_OK) {
       return std::unexpected(
-          download_failed(url, error[0] != '\0' ? error : curl_easy_strerror(rc)));
+          texts::download_failed(url, error[0] != '\0' ? error : api.curl_easy_strerror(rc)));
     }
     if (status >= 300 && status < 400) {
       char* location = nullptr;
-      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
-      if (location == nullptr) return std::unexpected(download_failed(url, http_status(status)));
-      if (!is_https_url(location)) return std::unexpected(not_https(location));
+      api.curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+      if (location == nullptr)
+        return std::unexpected(texts::download_failed(url, texts::http_status(status)));
+      if (!is_https_url(location)) return std::unexpected(texts::not_https(location));
       if (redirects == kMaxRedirects) {
-        return std::unexpected(download_failed(url, "too many redirects"));
+        return std::unexpected(texts::download_failed(url, texts::kTooManyRedirects));
       }
       current = location;
       continue;

@@ -20,14 +20,14 @@ bool sodium_ready() {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_view text) {
-  if (text.empty()) return std::unexpected(std::string("invalid base64"));
+  if (text.empty()) return std::unexpected(std::string(texts::kInvalidBase64));
   std::vector<std::uint8_t> out(text.size());
   std::size_t len = 0;
   const char* end = nullptr;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, &end,
                         sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size()) {
-    return std::unexpected(std::string("invalid base64"));
+    return std::unexpected(std::string(texts::kInvalidBase64));
   }
   out.resize(len);
   return out;
@@ -64,12 +64,12 @@ std::expected<PublicKey, std::string> parse_public_key_file(std::string_view tex
   std::string_view key_line;
   for (auto line : lines_of(text)) {
     if (line.empty() || line.starts_with(kUntrusted)) continue;
-    if (!key_line.empty()) return std::unexpected(std::string(kBadPublicKey));
+    if (!key_line.empty()) return std::unexpected(std::string(texts::kBadPublicKey));
     key_line = line;
   }
   auto bytes = decode_base64(key_line);
   if (!bytes || bytes->size() != 42 || (*bytes)[0] != 'E' || (*bytes)[1] != 'd') {
-    return std::unexpected(std::string(kBadPublicKey));
+    return std::unexpected(std::string(texts::kBadPublicKey));
   }
   PublicKey key;
   std::copy_n(bytes->begin() + 2, 8, key.key_id.begin());
@@ -79,13 +79,13 @@ std::expected<PublicKey, std::string> parse_public_key_file(std::string_view tex
 
 std::expected<PublicKey, std::string> parse_public_key_setting(std::string_view setting) {
   auto file = decode_base64(setting);
-  if (!file) return std::unexpected(std::string(kBadPublicKey));
+  if (!file) return std::unexpected(std::string(texts::kBadPublicKey));
   return parse_public_key_file(
       std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
 }
 
 std::expected<Signature, std::string> parse_signature(std::string_view text) {
-  const auto bad = std::unexpected(std::string(kBadSignature));
+  const auto bad = std::unexpected(std::string(texts::kBadSignature));
   const auto lines = lines_of(text);
   if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
     return bad;
@@ -101,7 +101,7 @@ std::expected<Signature, std::string> parse_signature(std::string_view text) {
   } else if ((*sig)[1] == 'd') {
     out.prehashed = false;
   } else {
-    return std::unexpected(std::string(kUnknownSignatureAlgorithm));
+    return std::unexpected(std::string(texts::kUnknownSignatureAlgorithm));
   }
   std::copy_n(sig->begin() + 2, 8, out.key_id.begin());
   std::copy_n(sig->begin() + 10, 64, out.signature.begin());
@@ -114,9 +114,9 @@ std::expected<Signature, std::string> parse_signature(std::string_view text) {
 
 std::expected<void, std::string> verify(const PublicKey& key, const Signature& sig,
                                         std::string_view data) {
-  if (!sodium_ready()) return std::unexpected(std::string(kNoCrypto));
+  if (!sodium_ready()) return std::unexpected(std::string(texts::kNoCrypto));
   if (sig.key_id != key.key_id) {
-    return std::unexpected(foreign_key(key_id_text(sig.key_id), key_id_text(key.key_id)));
+    return std::unexpected(texts::foreign_key(key_id_text(sig.key_id), key_id_text(key.key_id)));
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   int rc;
@@ -127,13 +127,13 @@ std::expected<void, std::string> verify(const PublicKey& key, const Signature& s
   } else {
     rc = crypto_sign_verify_detached(sig.signature.data(), bytes, data.size(), key.key.data());
   }
-  if (rc != 0) return std::unexpected(std::string(kSignatureMismatch));
+  if (rc != 0) return std::unexpected(std::string(texts::kSignatureMismatch));
 
   std::vector<unsigned char> global(sig.signature.begin(), sig.signature.end());
   global.insert(global.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
   if (crypto_sign_verify_detached(sig.global_signature.data(), global.data(), global.size(),
                                   key.key.data()) != 0) {
-    return std::unexpected(std::string(kTrustedCommentMismatch));
+    return std::unexpected(std::string(texts::kTrustedCommentMismatch));
   }
   return {};
 }

@@ -44,7 +44,8 @@ std::expected<StagedExecutable, std::string> StagedExecutable::create(const fs::
   std::string temp =
       (fs::path(folder_of(executable)) / (staged_prefix(executable) + "XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(install_failed(executable.string(), std::strerror(errno)));
+  if (fd < 0)
+    return std::unexpected(texts::install_failed(executable.string(), std::strerror(errno)));
   // Held until the file is renamed or removed, so that no cleanup takes it
   // meanwhile. Where the file system has no such locks, cleanups cannot take
   // one either and leave every file alone.
@@ -72,7 +73,7 @@ void StagedExecutable::abandon() {
 }
 
 std::unexpected<std::string> StagedExecutable::fail(int err) const {
-  return std::unexpected(install_failed(executable_.string(), std::strerror(err)));
+  return std::unexpected(texts::install_failed(executable_.string(), std::strerror(err)));
 }
 
 std::expected<void, std::string> StagedExecutable::append(std::string_view bytes) {

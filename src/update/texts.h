@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelto::update {
+namespace pelto::update::texts {
 
 inline constexpr std::string_view kBadPublicKey =
     "the configured update public key is not a minisign public key";
@@ -36,6 +36,17 @@ inline std::string archive_not_a_file(std::string_view name) {
   return "the update package holds something other than a file: " + std::string(name);
 }
 
+// A semantic version that does not read, and why.
+inline std::string not_semver(std::string_view text, std::string_view why) {
+  return "\"" + std::string(text) + "\" is not a semantic version (" + std::string(why) + ")";
+}
+inline constexpr std::string_view kMalformedBuildMetadata = "malformed build metadata";
+inline constexpr std::string_view kMalformedPreRelease = "malformed pre-release";
+inline constexpr std::string_view kPreReleaseLeadingZero = "pre-release number with a leading zero";
+inline constexpr std::string_view kExpectedMajorMinorPatch = "expected major.minor.patch";
+
+inline constexpr std::string_view kInvalidBase64 = "invalid base64";
+
 inline std::string not_https(std::string_view url) {
   return "refusing a non-HTTPS update URL: " + std::string(url);
 }
@@ -43,6 +54,9 @@ inline constexpr std::string_view kTooLarge = "the update download is larger tha
 inline std::string download_failed(std::string_view url, std::string_view why) {
   return "could not download " + std::string(url) + ": " + std::string(why);
 }
+// Why a download failed, besides the server's status and the transfer's own error.
+inline constexpr std::string_view kLibcurlDidNotStart = "libcurl did not start";
+inline constexpr std::string_view kTooManyRedirects = "too many redirects";
 inline std::string http_status(long status) {
   return "the server answered with HTTP status " + std::to_string(status);
 }
@@ -50,6 +64,13 @@ inline std::string http_status(long status) {
 inline std::string bad_manifest(std::string_view why) {
   return "the update manifest is invalid: " + std::string(why);
 }
+// Why a manifest is invalid.
+inline constexpr std::string_view kManifestNotJson = "not JSON";
+inline constexpr std::string_view kManifestNotObject = "not a JSON object";
+inline constexpr std::string_view kManifestNoVersion = "no version text";
+inline constexpr std::string_view kPackageNotObject = "a package is not an object";
+inline constexpr std::string_view kPackageNoUrl = "the package has no url";
+inline constexpr std::string_view kPackageNoSignature = "the package has no signature";
 inline std::string bad_manifest_version(std::string_view why) {
   return "the update manifest's version is not usable: " + std::string(why);
 }
@@ -78,4 +99,4 @@ inline std::string not_an_executable(std::string_view name) {
   return "the update package's " + std::string(name) + " is not an ELF executable for this machine";
 }
 
-}  // namespace pelto::update
+}  // namespace pelto::update::texts

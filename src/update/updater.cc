@@ -24,31 +24,31 @@ std::expected<std::optional<Update>, std::string> read_manifest(std::string_view
                                                                 std::string_view target,
                                                                 std::string_view current) {
   Json manifest = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (manifest.is_discarded()) return std::unexpected(bad_manifest("not JSON"));
-  if (!manifest.is_object()) return std::unexpected(bad_manifest("not a JSON object"));
+  if (manifest.is_discarded()) return std::unexpected(texts::bad_manifest(texts::kManifestNotJson));
+  if (!manifest.is_object()) return std::unexpected(texts::bad_manifest(texts::kManifestNotObject));
   auto version_it = manifest.find("version");
   if (version_it == manifest.end() || !version_it->is_string()) {
-    return std::unexpected(bad_manifest("no version text"));
+    return std::unexpected(texts::bad_manifest(texts::kManifestNoVersion));
   }
   const std::string version = version_it->get<std::string>();
   auto offered = parse_semver(version);
-  if (!offered) return std::unexpected(bad_manifest_version(offered.error()));
+  if (!offered) return std::unexpected(texts::bad_manifest_version(offered.error()));
   auto running = parse_semver(current);
-  if (!running) return std::unexpected(bad_manifest_version(running.error()));
+  if (!running) return std::unexpected(texts::bad_manifest_version(running.error()));
   if (compare(*offered, *running) != std::strong_ordering::greater) return std::nullopt;
 
   auto packages = manifest.find("packages");
   if (packages == manifest.end() || !packages->is_object()) {
-    return std::unexpected(no_package_for(target));
+    return std::unexpected(texts::no_package_for(target));
   }
   auto package = packages->find(std::string(target));
-  if (package == packages->end()) return std::unexpected(no_package_for(target));
-  if (!package->is_object()) return std::unexpected(bad_manifest("a package is not an object"));
+  if (package == packages->end()) return std::unexpected(texts::no_package_for(target));
+  if (!package->is_object()) return std::unexpected(texts::bad_manifest(texts::kPackageNotObject));
   auto url = optional_text(*package, "url");
   auto signature = optional_text(*package, "signature");
-  if (!url) return std::unexpected(bad_manifest("the package has no url"));
-  if (!signature) return std::unexpected(bad_manifest("the package has no signature"));
-  if (!is_https_url(*url)) return std::unexpected(not_https(*url));
+  if (!url) return std::unexpected(texts::bad_manifest(texts::kPackageNoUrl));
+  if (!signature) return std::unexpected(texts::bad_manifest(texts::kPackageNoSignature));
+  if (!is_https_url(*url)) return std::unexpected(texts::not_https(*url));
 
   Update update;
   update.current_version = std::string(current);
@@ -65,7 +65,7 @@ std::expected<std::optional<Update>, std::string> check_for_update(const Updater
                                                                    std::string_view current) {
   FetchOptions options;
   options.max_bytes = settings.max_manifest_bytes;
-  options.too_large_error = kManifestTooLarge;
+  options.too_large_error = texts::kManifestTooLarge;
   options.pace = settings.pace;
   options.ca_file = settings.ca_file;
   options.proxy_for = settings.proxy_for;
@@ -84,12 +84,12 @@ std::expected<void, std::string> download_and_install(const UpdaterSettings& set
   auto sig = parse_signature(update.signature);
   if (!sig) return std::unexpected(sig.error());
   if (sig->key_id != key->key_id) {
-    return std::unexpected(foreign_key(key_id_text(sig->key_id), key_id_text(key->key_id)));
+    return std::unexpected(texts::foreign_key(key_id_text(sig->key_id), key_id_text(key->key_id)));
   }
 
   FetchOptions options;
   options.max_bytes = settings.max_package_bytes;
-  options.too_large_error = kTooLarge;
+  options.too_large_error = texts::kTooLarge;
   options.pace = settings.pace;
   options.ca_file = settings.ca_file;
   options.proxy_for = settings.proxy_for;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "update/texts.h"
+
 namespace pelto::update {
 namespace {
 
@@ -40,32 +42,31 @@ bool read_number(std::string_view s, std::uint64_t& out) {
 
 std::expected<SemVer, std::string> parse_semver(std::string_view text) {
   const auto bad = [&](std::string_view why) {
-    return std::unexpected("\"" + std::string(text) + "\" is not a semantic version (" +
-                           std::string(why) + ")");
+    return std::unexpected(texts::not_semver(text, why));
   };
   std::string_view rest = text;
   if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
     for (auto part : split(rest.substr(plus + 1), '.')) {
-      if (!identifier_chars(part)) return bad("malformed build metadata");
+      if (!identifier_chars(part)) return bad(texts::kMalformedBuildMetadata);
     }
     rest = rest.substr(0, plus);
   }
   SemVer v;
   if (const auto dash = rest.find('-'); dash != std::string_view::npos) {
     for (auto part : split(rest.substr(dash + 1), '.')) {
-      if (!identifier_chars(part)) return bad("malformed pre-release");
+      if (!identifier_chars(part)) return bad(texts::kMalformedPreRelease);
       if (all_digits(part) && part.size() > 1 && part[0] == '0') {
-        return bad("pre-release number with a leading zero");
+        return bad(texts::kPreReleaseLeadingZero);
       }
       v.pre.emplace_back(part);
     }
     rest = rest.substr(0, dash);
   }
   const auto core = split(rest, '.');
-  if (core.size() != 3) return bad("expected major.minor.patch");
+  if (core.size() != 3) return bad(texts::kExpectedMajorMinorPatch);
   std::uint64_t* fields[] = {&v.major, &v.minor, &v.patch};
   for (std::size_t i = 0; i < 3; ++i) {
-    if (!read_number(core[i], *fields[i])) return bad("expected major.minor.patch");
+    if (!read_number(core[i], *fields[i])) return bad(texts::kExpectedMajorMinorPatch);
   }
   return v;
 }

@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::uint64_t kCatalogCap = 1000;
 
-using Error = std::unexpected<std::string>;
-
 std::vector<std::string_view> fields_of(std::string_view line) {
   std::vector<std::string_view> fields;
   while (true) {
@@ -168,17 +166,8 @@ TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows) 
   return std::move(reader).table();
 }
 
-std::expected<QueryResult, std::string> clickhouse_query(const EngineHandle& handle,
-                                                         std::string_view sql,
-                                                         std::uint64_t max_rows) {
-  const auto* endpoint = std::get_if<ClickHouseEndpoint>(&handle);
-  if (endpoint == nullptr) return Error(std::string(errors::kNotClickHouse));
-  return clickhouse_query(*endpoint, sql, max_rows);
-}
-
-std::expected<QueryResult, std::string> clickhouse_query(const ClickHouseEndpoint& endpoint,
-                                                         std::string_view sql,
-                                                         std::uint64_t max_rows) {
+Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::string_view sql,
+                                     std::uint64_t max_rows) {
   const bool read_only = is_read_only(sql);
   HttpPost request;
   request.body = std::string(sql);
@@ -193,12 +182,12 @@ std::expected<QueryResult, std::string> clickhouse_query(const ClickHouseEndpoin
   BodyReader reader;
   if (read_only) reader = [&table](std::string_view piece) { return table.read(piece); };
   auto reply = http_post(request, kClickHouseBodyLimit, reader);
-  if (!reply) return Error(std::move(reply.error()));
+  if (!reply) return fail(std::move(reply.error()));
   if (reply->status >= 400) {
-    if (!reply->body_error.empty()) return Error(std::string(errors::kClickHouseError));
-    return Error(repair_utf8(reply->body));
+    if (!reply->body_error.empty()) return fail(std::string(texts::kClickHouseError));
+    return fail(repair_utf8(reply->body));
   }
-  if (!reply->body_error.empty()) return Error(std::move(reply->body_error));
+  if (!reply->body_error.empty()) return fail(std::move(reply->body_error));
 
   QueryResult result;
   result.elapsed_ms = elapsed_ms_since(start);
@@ -209,7 +198,7 @@ std::expected<QueryResult, std::string> clickhouse_query(const ClickHouseEndpoin
   table.finish();
   // The server reports a failure that comes after it has begun a 200 reply
   // by writing its exception as the last line; kept as it sent it.
-  if (table.exception()) return Error(std::string(*table.exception()));
+  if (table.exception()) return fail(std::string(*table.exception()));
   auto rows = std::move(table).table();
   result.columns = std::move(rows.columns);
   result.rows = std::move(rows.rows);
@@ -218,7 +207,7 @@ std::expected<QueryResult, std::string> clickhouse_query(const ClickHouseEndpoin
   return result;
 }
 
-std::expected<ClickHouseEndpoint, std::string> clickhouse_connect(const ConnectionConfig& config) {
+Result<ClickHouseEndpoint> clickhouse_connect(const ConnectionConfig& config) {
   const std::string host = config.host.empty() ? "127.0.0.1" : config.host;
   const std::uint16_t port = config.port == 0 ? 8123 : config.port;
   ClickHouseEndpoint endpoint;
@@ -227,20 +216,19 @@ std::expected<ClickHouseEndpoint, std::string> clickhouse_connect(const Connecti
   endpoint.password = config.password;
   endpoint.database = config.database;
   auto probe = clickhouse_query(endpoint, "SELECT 1", 1);
-  if (!probe) return Error(std::move(probe.error()));
+  if (!probe) return fail(std::move(probe.error()));
   return endpoint;
 }
 
-std::expected<QueryResult, std::string> run_statement(const ClickHouseEndpoint& endpoint,
-                                                      std::string_view sql, std::uint64_t max_rows,
-                                                      bool, std::chrono::steady_clock::time_point) {
+Result<QueryResult> run_statement(const ClickHouseEndpoint& endpoint, std::string_view sql,
+                                  std::uint64_t max_rows, bool,
+                                  std::chrono::steady_clock::time_point) {
   return clickhouse_query(endpoint, sql, max_rows);  // decides and times itself
 }
 
-std::expected<std::vector<std::string>, std::string> list_tables(
-    const ClickHouseEndpoint& endpoint) {
+Result<std::vector<std::string>> list_tables(const ClickHouseEndpoint& endpoint) {
   auto result = clickhouse_query(endpoint, "SHOW TABLES", kCatalogCap);
-  if (!result) return Error(std::move(result.error()));
+  if (!result) return fail(std::move(result.error()));
   std::vector<std::string> names;
   for (auto& row : result->rows) {
     if (!row.empty() && row[0]) names.push_back(std::move(*row[0]));
@@ -248,15 +236,15 @@ std::expected<std::vector<std::string>, std::string> list_tables(
   return names;
 }
 
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const ClickHouseEndpoint&) {
+Result<std::vector<ForeignKey>> list_foreign_keys(const ClickHouseEndpoint&) {
   return {};
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(const ClickHouseEndpoint& endpoint,
-                                                                 std::string_view table) {
+Result<std::vector<ColumnInfo>> list_columns(const ClickHouseEndpoint& endpoint,
+                                             std::string_view table) {
   auto result =
       clickhouse_query(endpoint, "DESCRIBE TABLE " + clickhouse_quoted(table), kCatalogCap);
-  if (!result) return Error(std::move(result.error()));
+  if (!result) return fail(std::move(result.error()));
   std::vector<ColumnInfo> columns;
   for (const auto& row : result->rows) {
     ColumnInfo c;
@@ -268,15 +256,13 @@ std::expected<std::vector<ColumnInfo>, std::string> list_columns(const ClickHous
   return columns;
 }
 
-std::expected<std::vector<IndexInfo>, std::string> list_indexes(const ClickHouseEndpoint&,
-                                                                std::string_view) {
+Result<std::vector<IndexInfo>> list_indexes(const ClickHouseEndpoint&, std::string_view) {
   return {};
 }
 
-std::expected<std::string, std::string> table_definition(const ClickHouseEndpoint& endpoint,
-                                                         std::string_view table) {
+Result<std::string> table_definition(const ClickHouseEndpoint& endpoint, std::string_view table) {
   auto result = clickhouse_query(endpoint, "SHOW CREATE TABLE " + clickhouse_quoted(table), 1);
-  if (!result) return Error(std::move(result.error()));
+  if (!result) return fail(std::move(result.error()));
   if (result->rows.empty()) return std::string();
   return field_or_empty(result->rows.front(), 0);
 }
@@ -285,11 +271,10 @@ SqlDialect dialect_of(const ClickHouseEndpoint&) {
   return dialect_of(Engine::ClickHouse);
 }
 
-std::expected<std::uint64_t, std::string> write_by_key(const ClickHouseEndpoint& endpoint,
-                                                       std::string_view,
-                                                       std::string_view write_sql) {
+Result<std::uint64_t> write_by_key(const ClickHouseEndpoint& endpoint, std::string_view,
+                                   std::string_view write_sql) {
   auto result = clickhouse_query(endpoint, write_sql, 0);
-  if (!result) return Error(std::move(result.error()));
+  if (!result) return fail(std::move(result.error()));
   return result->rows_affected.value_or(0);
 }
 

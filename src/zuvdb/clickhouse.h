@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
 #include "zuvdb/quote.h"
+#include "zuvdb/result.h"
 
 namespace pelto::zuvdb {
 
@@ -24,16 +24,14 @@ inline constexpr std::size_t kClickHouseBodyLimit = 10'485'760;
 
 // The ClickHouse branch of `connect`: builds the endpoint and probes it with
 // "SELECT 1".
-std::expected<ClickHouseEndpoint, std::string> clickhouse_connect(const ConnectionConfig& config);
+Result<ClickHouseEndpoint> clickhouse_connect(const ConnectionConfig& config);
 
-// Also the whole ClickHouse path of run_query: it decides read or write
-// itself and measures its own time.
-std::expected<QueryResult, std::string> clickhouse_query(const EngineHandle& handle,
-                                                         std::string_view sql,
-                                                         std::uint64_t max_rows);
-std::expected<QueryResult, std::string> clickhouse_query(const ClickHouseEndpoint& endpoint,
-                                                         std::string_view sql,
-                                                         std::uint64_t max_rows);
+// Sends one statement. A read (is_read_only) comes back as at most
+// `max_rows` rows; a write as an affected-row count of 0, since the server
+// reports none. It decides read or write itself and measures its own time:
+// the engine's run_statement is this.
+Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::string_view sql,
+                                     std::uint64_t max_rows);
 
 // A TabSeparatedWithNames reply: the first line names the columns, every
 // further line is a row; "\N" is NULL, escapes are undone.
@@ -77,27 +75,23 @@ class TabSeparatedReader {
 // "Code: {n}, e.displayText() = …" or "Code: {n}. DB::Exception: …".
 bool is_exception_line(std::string_view line);
 
-// The engine's operations (engines.h). ClickHouse has no foreign keys and
-// no indexes to list: both lists are empty, whatever the table, and nothing
-// is asked of the server. It has no transactions either: a write by key is
-// sent as it is, for the server to answer (it takes no UPDATE or DELETE).
-std::expected<QueryResult, std::string> run_statement(const ClickHouseEndpoint& endpoint,
-                                                      std::string_view sql, std::uint64_t max_rows,
-                                                      bool read_only,
-                                                      std::chrono::steady_clock::time_point start);
-std::expected<std::vector<std::string>, std::string> list_tables(
-    const ClickHouseEndpoint& endpoint);
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
-    const ClickHouseEndpoint& endpoint);
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(const ClickHouseEndpoint& endpoint,
-                                                                 std::string_view table);
-std::expected<std::vector<IndexInfo>, std::string> list_indexes(const ClickHouseEndpoint& endpoint,
-                                                                std::string_view table);
-std::expected<std::string, std::string> table_definition(const ClickHouseEndpoint& endpoint,
-                                                         std::string_view table);
+// The engine's operations (EngineOperations, engine_seam.h). ClickHouse has
+// no foreign keys and no indexes to list: both lists are empty, whatever the
+// table, and nothing is asked of the server. It has no transactions either: a
+// write by key is sent as it is, for the server to answer (it takes no UPDATE
+// or DELETE).
+Result<QueryResult> run_statement(const ClickHouseEndpoint& endpoint, std::string_view sql,
+                                  std::uint64_t max_rows, bool read_only,
+                                  std::chrono::steady_clock::time_point start);
+Result<std::vector<std::string>> list_tables(const ClickHouseEndpoint& endpoint);
+Result<std::vector<ForeignKey>> list_foreign_keys(const ClickHouseEndpoint& endpoint);
+Result<std::vector<ColumnInfo>> list_columns(const ClickHouseEndpoint& endpoint,
+                                             std::string_view table);
+Result<std::vector<IndexInfo>> list_indexes(const ClickHouseEndpoint& endpoint,
+                                            std::string_view table);
+Result<std::string> table_definition(const ClickHouseEndpoint& endpoint, std::string_view table);
 SqlDialect dialect_of(const ClickHouseEndpoint& endpoint);
-std::expected<std::uint64_t, std::string> write_by_key(const ClickHouseEndpoint& endpoint,
-                                                       std::string_view count_sql,
-                                                       std::string_view write_sql);
+Result<std::uint64_t> write_by_key(const ClickHouseEndpoint& endpoint, std::string_view count_sql,
+                                   std::string_view write_sql);
 
 }  // namespace pelto::zuvdb

@@ -3,33 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 
-#include "zuvdb/libcurl_api.h"
+#include "os/libcurl_api.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {
 
+using os::LibcurlApi;
+
 // Everything below but opening the library runs once it is open.
 const LibcurlApi& libcurl() {
-  return client_library::loaded<LibcurlApi>();
+  return os::libcurl().value();
 }
 
-struct EasyCleanup {
-  void operator()(CURL* curl) const { libcurl().curl_easy_cleanup(curl); }
-};
 struct ListFree {
   void operator()(curl_slist* list) const { libcurl().curl_slist_free_all(list); }
 };
-
-// The client library, opened and initialised once per process.
-const std::expected<LibcurlApi, std::string>& library() {
-  static std::once_flag once;
-  const auto& api = client_library::load<LibcurlApi>();
-  if (api) std::call_once(once, [&api] { api->curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return api;
-}
 
 // Tab, space and visible ASCII only: anything else (CR and LF above all)
 // could end the field and start another.
@@ -123,22 +113,21 @@ std::string percent_encode(std::string_view text) {
   return out;
 }
 
-std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::size_t body_limit,
-                                                const BodyReader& reader) {
+Result<HttpReply> http_post(const HttpPost& request, std::size_t body_limit,
+                            const BodyReader& reader) {
   for (const auto& [name, value] : request.headers) {
     if (!sendable_in_header(value)) {
-      return std::unexpected(
-          errors::http_failure(request.url, "Bad Header", errors::http_bad_header(name)));
+      return fail(texts::http_failure(request.url, "Bad Header", texts::http_bad_header(name)));
     }
   }
   if (request.url.find('\0') != std::string::npos) {
-    return std::unexpected(errors::http_failure(request.url, "Bad URL", ""));
+    return fail(texts::http_failure(request.url, "Bad URL", ""));
   }
-  const auto& opened = library();
-  if (!opened) return std::unexpected(opened.error());
+  const auto& opened = os::libcurl();
+  if (!opened) return fail(texts::client_library_not_loaded(opened.error()));
   const LibcurlApi& api = *opened;
-  std::unique_ptr<CURL, EasyCleanup> curl(api.curl_easy_init());
-  if (!curl) return std::unexpected(errors::http_failure(request.url, "Network Error", ""));
+  os::CurlEasy curl(api.curl_easy_init());
+  if (!curl) return fail(texts::http_failure(request.url, "Network Error", ""));
   CURL* c = curl.get();
 
   std::unique_ptr<curl_slist, ListFree> headers;
@@ -182,15 +171,15 @@ std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::si
   api.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
   std::string text = detail[0] != '\0' ? std::string(detail.data()) : api.curl_easy_strerror(code);
   if (code != CURLE_OK && reply.status == 0) {
-    return std::unexpected(errors::http_failure(request.url, failure_kind(code), text));
+    return fail(texts::http_failure(request.url, failure_kind(code), text));
   }
   if (reply.status >= 300 && reply.status < 400) {
-    return std::unexpected(errors::http_failure(request.url, "Too Many Redirects",
-                                                errors::http_redirect_refused(reply.status)));
+    return fail(texts::http_failure(request.url, "Too Many Redirects",
+                                    texts::http_redirect_refused(reply.status)));
   }
   if (code != CURLE_OK && !sink.enough) {
     reply.body_too_big = sink.too_big;
-    reply.body_error = sink.too_big ? std::string(errors::kClickHouseTooBig) : std::move(text);
+    reply.body_error = sink.too_big ? std::string(texts::kClickHouseTooBig) : std::move(text);
   }
   return reply;
 }

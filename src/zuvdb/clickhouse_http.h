@@ -5,12 +5,13 @@
 // up to a limit.
 
 #include <cstddef>
-#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "zuvdb/result.h"
 
 namespace pelto::zuvdb {
 
@@ -37,8 +38,8 @@ using BodyReader = std::function<bool(std::string_view piece)>;
 // "{url}: {kind}: {detail}". A reply whose body could not be read comes back
 // with `body_error` set. At most `body_limit` bytes of the body are taken,
 // by `reader` or into `body`; a body that goes on past them is too big.
-std::expected<HttpReply, std::string> http_post(const HttpPost& request, std::size_t body_limit,
-                                                const BodyReader& reader = {});
+Result<HttpReply> http_post(const HttpPost& request, std::size_t body_limit,
+                            const BodyReader& reader = {});
 
 // `text` as a URL query value: everything but A-Z a-z 0-9 - . _ ~ as %XX.
 std::string percent_encode(std::string_view text);

@@ -1,49 +1,26 @@
 #pragma once
 
-// The engines' client libraries (MariaDB Connector/C, libpq, libcurl) are
-// opened when an engine first needs one, not when the process starts. With
-// what they pull in (OpenSSL, GnuTLS, Kerberos, LDAP and more) they are most
-// of what a process spends before main; a process that never connects, or
-// connects only to SQLite, does not pay for them.
-//
-// A library is described by a struct of function pointers, one per function
-// used, each named as the library names it, with
-//   static constexpr const char* kSoname;                // the library's file
-//   template <class Visit> void visit_all(Visit visit);  // visit(name, pointer&)
-// PELTO_CLIENT_FUNCTION_POINTER and PELTO_CLIENT_FUNCTION_VISIT build both
-// from one list of function names (see mariadb_api.h).
+// The server engines' client libraries (MariaDB Connector/C, libpq, and
+// libcurl for ClickHouse) are opened when an engine first needs one, not when
+// the process starts (os/shared_library.h): a process that never connects,
+// or connects only to SQLite, does not pay for them.
 
-#include <expected>
 #include <string>
-#include <type_traits>
+
+#include "os/shared_library.h"
+#include "zuvdb/result.h"
+#include "zuvdb/texts.h"
 
 namespace pelto::zuvdb::client_library {
 
-// dlopen: the handle, or the loader's error text.
-std::expected<void*, std::string> open(const char* soname);
-// dlsym: the function's address, or the loader's error text.
-std::expected<void*, std::string> find(void* handle, const char* name);
-
-// Opens the library and looks up every function once per process; later calls
-// give the same outcome. Safe from any thread.
+// os::shared_library::load, its failure worded as the engines' own: "could not
+// load the database client library: {loader's text}". Once per process.
 template <class Api>
-const std::expected<Api, std::string>& load() {
-  static const std::expected<Api, std::string> api = []() -> std::expected<Api, std::string> {
-    auto handle = open(Api::kSoname);
-    if (!handle) return std::unexpected(std::move(handle.error()));
-    Api functions;
-    std::string error;
-    functions.visit_all([&](const char* name, auto& pointer) {
-      if (!error.empty()) return;
-      auto address = find(*handle, name);
-      if (!address) {
-        error = std::move(address.error());
-        return;
-      }
-      pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(*address);
-    });
-    if (!error.empty()) return std::unexpected(std::move(error));
-    return functions;
+const Result<Api>& load() {
+  static const Result<Api> api = []() -> Result<Api> {
+    const auto& opened = os::shared_library::load<Api>();
+    if (!opened) return fail(texts::client_library_not_loaded(opened.error()));
+    return *opened;
   }();
   return api;
 }
@@ -56,6 +33,3 @@ const Api& loaded() {
 }
 
 }  // namespace pelto::zuvdb::client_library
-
-#define PELTO_CLIENT_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
-#define PELTO_CLIENT_FUNCTION_VISIT(name) visit(#name, name);

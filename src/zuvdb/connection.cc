@@ -11,14 +11,14 @@ namespace pelto::zuvdb {
 namespace {
 
 template <class Handle>
-std::expected<Connection, std::string> opened(std::expected<Handle, std::string> handle) {
-  if (!handle) return std::unexpected(std::move(handle.error()));
+Result<Connection> opened(Result<Handle> handle) {
+  if (!handle) return fail(std::move(handle.error()));
   return Connection(std::move(*handle));
 }
 
 }  // namespace
 
-std::expected<Connection, std::string> connect(const ConnectionConfig& config) {
+Result<Connection> connect(const ConnectionConfig& config) {
   const ConnectionConfig c = config;  // private copy
   switch (c.engine) {
     case Engine::Mysql:
@@ -30,7 +30,7 @@ std::expected<Connection, std::string> connect(const ConnectionConfig& config) {
     case Engine::ClickHouse:
       return opened(clickhouse_connect(c));
   }
-  return std::unexpected(errors::unsupported_engine(engine_name(c.engine)));
+  return fail(texts::unsupported_engine(engine_name(c.engine)));
 }
 
 }  // namespace pelto::zuvdb

@@ -3,14 +3,15 @@
 // Open connections. A connection lives for one job: `connect`, one
 // operation, drop.
 
-#include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "zuvdb/clickhouse_endpoint.h"
 #include "zuvdb/config.h"
 #include "zuvdb/postgres_handle.h"
+#include "zuvdb/result.h"
 
 struct sqlite3;
 
@@ -32,18 +33,21 @@ class MysqlHandle {
   std::unique_ptr<MysqlSession> session_;
 };
 
+// An open SQLite database, closed when dropped (sqlite.cc).
+struct SqliteClose {
+  void operator()(sqlite3* db) const;
+};
+using SqliteDb = std::unique_ptr<sqlite3, SqliteClose>;
+
 // One open SQLite database file, closed when the handle is dropped.
 class SqliteHandle {
  public:
-  explicit SqliteHandle(sqlite3* db) : db_(db) {}
+  explicit SqliteHandle(SqliteDb db) : db_(std::move(db)) {}
 
   sqlite3* db() const { return db_.get(); }
 
  private:
-  struct Closer {
-    void operator()(sqlite3* db) const;
-  };
-  std::unique_ptr<sqlite3, Closer> db_;
+  SqliteDb db_;
 };
 
 // One alternative per engine, in the order of Engine.
@@ -64,6 +68,6 @@ class Connection {
 };
 
 // Opens a connection to `config.engine`. Blocking.
-std::expected<Connection, std::string> connect(const ConnectionConfig& config);
+Result<Connection> connect(const ConnectionConfig& config);
 
 }  // namespace pelto::zuvdb

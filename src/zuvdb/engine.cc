@@ -36,11 +36,11 @@ std::string_view engine_name(Engine engine) {
   return "mysql";
 }
 
-std::expected<Engine, std::string> parse_engine_name(std::string_view name) {
+Result<Engine> parse_engine_name(std::string_view name) {
   for (const auto& s : kSpellings) {
     if (s.name == name) return s.engine;
   }
-  return std::unexpected(errors::unsupported_engine(name));
+  return fail(texts::unsupported_engine(name));
 }
 
 }  // namespace pelto::zuvdb

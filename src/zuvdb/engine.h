@@ -4,9 +4,10 @@
 // its settings are read; everything after that goes by this value.
 
 #include <array>
-#include <expected>
 #include <string>
 #include <string_view>
+
+#include "zuvdb/result.h"
 
 namespace pelto::zuvdb {
 
@@ -23,6 +24,6 @@ std::string_view engine_name(Engine engine);
 // An engine's name in connection settings, byte for byte: "mysql"; "sqlite";
 // "pgsql", "postgres", "postgresql"; "clickhouse", "ch". Anything else fails
 // with "Unsupported engine: {name}".
-std::expected<Engine, std::string> parse_engine_name(std::string_view name);
+Result<Engine> parse_engine_name(std::string_view name);
 
 }  // namespace pelto::zuvdb

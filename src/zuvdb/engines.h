@@ -1,32 +1,25 @@
 #pragma once
 
-// The engines behind one seam. Each engine's code lives in its own files
-// (mysql, sqlite, postgres with postgres_catalog, clickhouse with
-// clickhouse_http) and provides, for its alternative H of EngineHandle, the
-// same set of overloads:
-//
-//   run_statement(const H&, sql, max_rows, read_only, start) -> QueryResult
-//   list_tables(const H&)                                    -> names
-//   list_foreign_keys(const H&)                              -> ForeignKey list
-//   list_columns(const H&, table)                            -> ColumnInfo list
-//   list_indexes(const H&, table)                            -> IndexInfo list
-//   table_definition(const H&, table)                        -> text
-//   dialect_of(const H&)                                     -> SqlDialect of the session
-//   write_by_key(const H&, count_sql, write_sql)             -> rows changed
-//
-// Callers reach them in one way: on_engine(connection, f) calls f with the
-// connection's handle, and f calls the overload. An engine that lacks one
-// fails to compile there.
+// Every engine behind the seam (engine_seam.h). Callers reach an engine in
+// one way: on_engine(connection, f) calls f with the connection's handle, and
+// f calls the engine's overload.
 
 #include <variant>
 
 #include "zuvdb/clickhouse.h"
 #include "zuvdb/connection.h"
+#include "zuvdb/engine_seam.h"
 #include "zuvdb/mysql.h"
 #include "zuvdb/postgres.h"
 #include "zuvdb/sqlite.h"
 
 namespace pelto::zuvdb {
+
+static_assert(EngineOperations<MysqlHandle>);
+static_assert(EngineOperations<SqliteHandle>);
+static_assert(EngineOperations<PostgresHandle>);
+static_assert(EngineOperations<ClickHouseEndpoint>);
+static_assert(std::variant_size_v<EngineHandle> == 4, "a new engine needs its check above");
 
 template <class F>
 decltype(auto) on_engine(const Connection& connection, F&& f) {

@@ -23,20 +23,23 @@ const MariadbApi& mariadb() {
   return client_library::loaded<MariadbApi>();
 }
 
+struct MysqlClose {
+  void operator()(MYSQL* mysql) const { mariadb().mysql_close(mysql); }
+};
+using MysqlPtr = std::unique_ptr<MYSQL, MysqlClose>;
+
 }  // namespace
 
 class MysqlSession {
  public:
-  MysqlSession(MYSQL* mysql, bool over_socket) : mysql_(mysql), over_socket_(over_socket) {}
-  ~MysqlSession() { mariadb().mysql_close(mysql_); }
-  MysqlSession(const MysqlSession&) = delete;
-  MysqlSession& operator=(const MysqlSession&) = delete;
+  MysqlSession(MysqlPtr mysql, bool over_socket)
+      : mysql_(std::move(mysql)), over_socket_(over_socket) {}
 
-  MYSQL* get() const { return mysql_; }
+  MYSQL* get() const { return mysql_.get(); }
   bool over_socket() const { return over_socket_; }
 
  private:
-  MYSQL* mysql_;
+  MysqlPtr mysql_;
   bool over_socket_;
 };
 
@@ -59,7 +62,7 @@ constexpr const char* kAllowedAuthPlugins =
 struct ResultFree {
   void operator()(MYSQL_RES* res) const { mariadb().mysql_free_result(res); }
 };
-using Result = std::unique_ptr<MYSQL_RES, ResultFree>;
+using MysqlResultPtr = std::unique_ptr<MYSQL_RES, ResultFree>;
 
 // A raw value: the bytes the server sent, or none for NULL.
 using RawValue = std::optional<std::string>;
@@ -74,7 +77,7 @@ std::string error_text(MYSQL* mysql) {
   const char* message = mariadb().mysql_error(mysql);
   const bool client = (number >= CR_MIN_ERROR && number <= CR_MAX_ERROR) ||
                       (number >= CER_MIN_ERROR && number <= CER_MAX_ERROR);
-  if (!client) return errors::mysql_server_error(number, mariadb().mysql_sqlstate(mysql), message);
+  if (!client) return texts::mysql_server_error(number, mariadb().mysql_sqlstate(mysql), message);
   switch (number) {
     case CR_SOCKET_CREATE_ERROR:
     case CR_CONNECTION_ERROR:
@@ -84,33 +87,27 @@ std::string error_text(MYSQL* mysql) {
     case CR_SERVER_GONE_ERROR:
     case CR_SERVER_LOST:
     case CR_SERVER_LOST_EXTENDED:
-      return errors::mysql_io_error(message);
+      return texts::mysql_io_error(message);
     default:
-      return errors::mysql_driver_error(message);
+      return texts::mysql_driver_error(message);
   }
 }
 
 // The client library, opened and initialised once per process.
-const std::expected<MariadbApi, std::string>& library() {
+const Result<MariadbApi>& library() {
   static std::once_flag once;
   const auto& api = client_library::load<MariadbApi>();
   if (api) std::call_once(once, [&api] { api->mysql_server_init(0, nullptr, nullptr); });
   return api;
 }
 
-struct Closer {
-  void operator()(MYSQL* mysql) const { mariadb().mysql_close(mysql); }
-};
-using Client = std::unique_ptr<MYSQL, Closer>;
-
 // Opens one client connection. `socket` empty: TCP to host and port.
-std::expected<Client, std::string> open_client(const ConnectionConfig& c,
-                                               const std::string& socket) {
+Result<MysqlPtr> open_client(const ConnectionConfig& c, const std::string& socket) {
   if (const auto& api = library(); !api) {
-    return std::unexpected(errors::mysql_driver_error(api.error()));
+    return fail(texts::mysql_driver_error(api.error()));
   }
-  Client client(mariadb().mysql_init(nullptr));
-  if (!client) return std::unexpected(errors::mysql_driver_error("out of memory"));
+  MysqlPtr client(mariadb().mysql_init(nullptr));
+  if (!client) return fail(texts::mysql_driver_error(texts::kMysqlOutOfMemory));
   MYSQL* m = client.get();
   const unsigned protocol = socket.empty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
   const unsigned local_infile = 0;
@@ -124,18 +121,17 @@ std::expected<Client, std::string> open_client(const ConnectionConfig& c,
   const char* host = socket.empty() ? c.host.c_str() : "localhost";
   if (!mariadb().mysql_real_connect(m, host, c.user.c_str(), c.password.c_str(), database, c.port,
                                     socket.empty() ? nullptr : socket.c_str(), 0)) {
-    return std::unexpected(error_text(m));
+    return fail(error_text(m));
   }
   return client;
 }
 
-std::expected<RawResult, std::string> fetch_all(MYSQL* m, std::string_view sql) {
-  if (mariadb().mysql_real_query(m, sql.data(), sql.size()) != 0)
-    return std::unexpected(error_text(m));
+Result<RawResult> fetch_all(MYSQL* m, std::string_view sql) {
+  if (mariadb().mysql_real_query(m, sql.data(), sql.size()) != 0) return fail(error_text(m));
   RawResult out;
-  Result res(mariadb().mysql_store_result(m));
+  MysqlResultPtr res(mariadb().mysql_store_result(m));
   if (!res) {
-    if (mariadb().mysql_field_count(m) != 0) return std::unexpected(error_text(m));
+    if (mariadb().mysql_field_count(m) != 0) return fail(error_text(m));
   } else {
     const unsigned count = mariadb().mysql_num_fields(res.get());
     const MYSQL_FIELD* fields = mariadb().mysql_fetch_fields(res.get());
@@ -158,9 +154,9 @@ std::expected<RawResult, std::string> fetch_all(MYSQL* m, std::string_view sql) 
   }
   // Further results of the text are read and dropped.
   while (mariadb().mysql_more_results(m)) {
-    if (mariadb().mysql_next_result(m) > 0) return std::unexpected(error_text(m));
-    Result more(mariadb().mysql_store_result(m));
-    if (!more && mariadb().mysql_field_count(m) != 0) return std::unexpected(error_text(m));
+    if (mariadb().mysql_next_result(m) > 0) return fail(error_text(m));
+    MysqlResultPtr more(mariadb().mysql_store_result(m));
+    if (!more && mariadb().mysql_field_count(m) != 0) return fail(error_text(m));
   }
   return out;
 }
@@ -182,18 +178,17 @@ std::optional<std::int64_t> as_integer(const RawValue& value) {
 }
 
 // Reads every row as exactly `width` text values.
-std::expected<std::vector<std::vector<std::string>>, std::string> text_rows(MYSQL* m,
-                                                                            std::string_view sql,
-                                                                            std::size_t width) {
+Result<std::vector<std::vector<std::string>>> text_rows(MYSQL* m, std::string_view sql,
+                                                        std::size_t width) {
   auto result = fetch_all(m, sql);
-  if (!result) return std::unexpected(result.error());
+  if (!result) return fail(result.error());
   std::vector<std::vector<std::string>> rows;
   for (const auto& raw : result->rows) {
-    if (raw.size() != width) return std::unexpected(errors::mysql_unexpected_row(sql));
+    if (raw.size() != width) return fail(texts::mysql_unexpected_row(sql));
     std::vector<std::string> row;
     for (const auto& value : raw) {
       auto text = as_text(value);
-      if (!text) return std::unexpected(errors::mysql_unexpected_row(sql));
+      if (!text) return fail(texts::mysql_unexpected_row(sql));
       row.push_back(std::move(*text));
     }
     rows.push_back(std::move(row));
@@ -220,7 +215,7 @@ bool drain(MYSQL* m, MYSQL_RES* res) {
 std::optional<std::string> drain_results(MYSQL* m, std::uint64_t* affected) {
   while (mariadb().mysql_more_results(m)) {
     if (mariadb().mysql_next_result(m) > 0) return error_text(m);
-    Result res(mariadb().mysql_use_result(m));
+    MysqlResultPtr res(mariadb().mysql_use_result(m));
     if (res) {
       if (!drain(m, res.get())) return error_text(m);
     } else if (mariadb().mysql_field_count(m) != 0) {
@@ -232,11 +227,11 @@ std::optional<std::string> drain_results(MYSQL* m, std::uint64_t* affected) {
   return std::nullopt;
 }
 
-std::expected<QueryResult, std::string> read(MYSQL* m, std::uint64_t max_rows,
-                                             std::chrono::steady_clock::time_point start) {
+Result<QueryResult> read(MYSQL* m, std::uint64_t max_rows,
+                         std::chrono::steady_clock::time_point start) {
   QueryResult result;
   result.is_select = true;
-  Result res(mariadb().mysql_use_result(m));
+  MysqlResultPtr res(mariadb().mysql_use_result(m));
   if (res) {
     const unsigned count = mariadb().mysql_num_fields(res.get());
     const MYSQL_FIELD* fields = mariadb().mysql_fetch_fields(res.get());
@@ -247,7 +242,7 @@ std::expected<QueryResult, std::string> read(MYSQL* m, std::uint64_t max_rows,
     while (MYSQL_ROW row = mariadb().mysql_fetch_row(res.get())) {
       if (result.rows.size() == max_rows) {
         result.truncated = true;
-        if (!drain(m, res.get())) return std::unexpected(error_text(m));
+        if (!drain(m, res.get())) return fail(error_text(m));
         break;
       }
       const unsigned long* lengths = mariadb().mysql_fetch_lengths(res.get());
@@ -262,30 +257,29 @@ std::expected<QueryResult, std::string> read(MYSQL* m, std::uint64_t max_rows,
       }
       result.rows.push_back(std::move(values));
     }
-    if (mariadb().mysql_errno(m) != 0) return std::unexpected(error_text(m));
+    if (mariadb().mysql_errno(m) != 0) return fail(error_text(m));
   } else if (mariadb().mysql_field_count(m) != 0) {
-    return std::unexpected(error_text(m));
+    return fail(error_text(m));
   }
   res.reset();
-  if (auto error = drain_results(m, nullptr)) return std::unexpected(std::move(*error));
+  if (auto error = drain_results(m, nullptr)) return fail(std::move(*error));
   result.elapsed_ms = elapsed_ms_since(start);
   return result;
 }
 
-std::expected<QueryResult, std::string> write(MYSQL* m,
-                                              std::chrono::steady_clock::time_point start) {
+Result<QueryResult> write(MYSQL* m, std::chrono::steady_clock::time_point start) {
   std::uint64_t affected = 0;
   {
-    Result res(mariadb().mysql_use_result(m));
+    MysqlResultPtr res(mariadb().mysql_use_result(m));
     if (res) {
-      if (!drain(m, res.get())) return std::unexpected(error_text(m));
+      if (!drain(m, res.get())) return fail(error_text(m));
     } else if (mariadb().mysql_field_count(m) != 0) {
-      return std::unexpected(error_text(m));
+      return fail(error_text(m));
     } else {
       affected = mariadb().mysql_affected_rows(m);
     }
   }
-  if (auto error = drain_results(m, &affected)) return std::unexpected(std::move(*error));
+  if (auto error = drain_results(m, &affected)) return fail(std::move(*error));
   QueryResult result;
   result.rows_affected = affected;
   result.elapsed_ms = elapsed_ms_since(start);
@@ -313,16 +307,16 @@ bool is_loopback_host(std::string_view host) {
   return false;
 }
 
-std::expected<MysqlHandle, std::string> mysql_connect(const ConnectionConfig& config) {
+Result<MysqlHandle> mysql_connect(const ConnectionConfig& config) {
   // The client library would put a default in place of an empty host or a
   // port 0, and would cut texts at a NUL byte; none of these is passed on.
-  if (config.host.empty()) return std::unexpected(errors::mysql_io_error(errors::kMysqlEmptyHost));
+  if (config.host.empty()) return fail(texts::mysql_io_error(texts::kMysqlEmptyHost));
   if (config.port == 0) {
-    return std::unexpected(errors::mysql_io_error(errors::mysql_port_zero(config.host)));
+    return fail(texts::mysql_io_error(texts::mysql_port_zero(config.host)));
   }
-  if (holds_nul(config)) return std::unexpected(errors::mysql_driver_error(errors::kMysqlNulByte));
+  if (holds_nul(config)) return fail(texts::mysql_driver_error(texts::kMysqlNulByte));
   auto tcp = open_client(config, "");
-  if (!tcp) return std::unexpected(tcp.error());
+  if (!tcp) return fail(tcp.error());
   if (is_loopback_host(config.host)) {
     // Ask the server for its own socket and move there when it answers. The
     // socket path is the server's own view: for a server in a container it
@@ -335,13 +329,13 @@ std::expected<MysqlHandle, std::string> mysql_connect(const ConnectionConfig& co
         if (auto local = open_client(config, *path)) {
           auto there = fetch_all(local->get(), kServerIdentity);
           if (there && there->rows == identity->rows) {
-            return MysqlHandle(std::make_unique<MysqlSession>(local->release(), true));
+            return MysqlHandle(std::make_unique<MysqlSession>(std::move(*local), true));
           }
         }
       }
     }
   }
-  return MysqlHandle(std::make_unique<MysqlSession>(tcp->release(), false));
+  return MysqlHandle(std::make_unique<MysqlSession>(std::move(*tcp), false));
 }
 
 bool mysql_uses_socket(const MysqlHandle& handle) {
@@ -358,39 +352,36 @@ SqlDialect dialect_of(const MysqlHandle& handle) {
   return dialect;
 }
 
-std::expected<std::uint64_t, std::string> write_by_key(const MysqlHandle& handle,
-                                                       std::string_view count_sql,
-                                                       std::string_view write_sql) {
+Result<std::uint64_t> write_by_key(const MysqlHandle& handle, std::string_view count_sql,
+                                   std::string_view write_sql) {
   // The rows counted stay locked until the commit (InnoDB); on a table
   // without transactions the count alone keeps the write from happening.
   return write_in_transaction(handle, std::string(count_sql) + " FOR UPDATE", write_sql);
 }
 
-std::expected<QueryResult, std::string> run_statement(const MysqlHandle& handle,
-                                                      std::string_view sql, std::uint64_t max_rows,
-                                                      bool read_only,
-                                                      std::chrono::steady_clock::time_point start) {
+Result<QueryResult> run_statement(const MysqlHandle& handle, std::string_view sql,
+                                  std::uint64_t max_rows, bool read_only,
+                                  std::chrono::steady_clock::time_point start) {
   MYSQL* m = handle.session().get();
-  if (mariadb().mysql_real_query(m, sql.data(), sql.size()) != 0)
-    return std::unexpected(error_text(m));
+  if (mariadb().mysql_real_query(m, sql.data(), sql.size()) != 0) return fail(error_text(m));
   return read_only ? read(m, max_rows, start) : write(m, start);
 }
 
-std::expected<std::vector<std::string>, std::string> list_tables(const MysqlHandle& handle) {
+Result<std::vector<std::string>> list_tables(const MysqlHandle& handle) {
   auto rows = text_rows(handle.session().get(), "SHOW TABLES", 1);
-  if (!rows) return std::unexpected(rows.error());
+  if (!rows) return fail(rows.error());
   std::vector<std::string> names;
   for (auto& row : *rows) names.push_back(std::move(row[0]));
   return names;
 }
 
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const MysqlHandle& handle) {
+Result<std::vector<ForeignKey>> list_foreign_keys(const MysqlHandle& handle) {
   auto rows = text_rows(handle.session().get(),
                         "SELECT TABLE_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, "
                         "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE "
                         "REFERENCED_TABLE_NAME IS NOT NULL AND TABLE_SCHEMA = DATABASE()",
                         4);
-  if (!rows) return std::unexpected(rows.error());
+  if (!rows) return fail(rows.error());
   std::vector<ForeignKey> keys;
   for (auto& r : *rows) {
     keys.push_back({std::move(r[0]), std::move(r[1]), std::move(r[2]), std::move(r[3])});
@@ -398,22 +389,21 @@ std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const Mysq
   return keys;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(const MysqlHandle& handle,
-                                                                 std::string_view table) {
+Result<std::vector<ColumnInfo>> list_columns(const MysqlHandle& handle, std::string_view table) {
   const std::string sql = "SHOW COLUMNS FROM " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
-  if (!result) return std::unexpected(result.error());
+  if (!result) return fail(result.error());
   std::vector<ColumnInfo> columns;
   for (const auto& row : result->rows) {
     // Field, Type, Null, Key, Default (text or NULL), Extra.
-    if (row.size() != 6) return std::unexpected(errors::mysql_unexpected_row(sql));
+    if (row.size() != 6) return fail(texts::mysql_unexpected_row(sql));
     auto field = as_text(row[0]);
     auto type = as_text(row[1]);
     auto null = as_text(row[2]);
     auto key = as_text(row[3]);
     const bool default_ok = !row[4] || as_text(row[4]);
     if (!field || !type || !null || !key || !default_ok || !as_text(row[5])) {
-      return std::unexpected(errors::mysql_unexpected_row(sql));
+      return fail(texts::mysql_unexpected_row(sql));
     }
     const bool nullable = null->size() == 3 && ascii_lower(*null) == "yes";
     columns.push_back({std::move(*field), std::move(*type), nullable, std::move(*key)});
@@ -421,11 +411,10 @@ std::expected<std::vector<ColumnInfo>, std::string> list_columns(const MysqlHand
   return columns;
 }
 
-std::expected<std::vector<IndexInfo>, std::string> list_indexes(const MysqlHandle& handle,
-                                                                std::string_view table) {
+Result<std::vector<IndexInfo>> list_indexes(const MysqlHandle& handle, std::string_view table) {
   const std::string sql = "SHOW INDEX FROM " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
-  if (!result) return std::unexpected(result.error());
+  if (!result) return fail(result.error());
   const auto key_name = column_index(*result, "Key_name");
   const auto non_unique = column_index(*result, "Non_unique");
   const auto column_name = column_index(*result, "Column_name");
@@ -433,17 +422,17 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const MysqlHandl
   for (const auto& row : result->rows) {
     if (!key_name) continue;
     auto name = as_text(row[*key_name]);
-    if (!name) return std::unexpected(errors::mysql_unexpected_row(sql));
+    if (!name) return fail(texts::mysql_unexpected_row(sql));
     bool unique = false;
     if (non_unique) {
       const auto value = as_integer(row[*non_unique]);
-      if (!value) return std::unexpected(errors::mysql_unexpected_row(sql));
+      if (!value) return fail(texts::mysql_unexpected_row(sql));
       unique = *value == 0;
     }
     std::string column;
     if (column_name) {
       auto text = as_text(row[*column_name]);
-      if (!text) return std::unexpected(errors::mysql_unexpected_row(sql));
+      if (!text) return fail(texts::mysql_unexpected_row(sql));
       column = std::move(*text);
     }
     if (name->empty()) continue;
@@ -458,18 +447,17 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const MysqlHandl
   return indexes;
 }
 
-std::expected<std::string, std::string> table_definition(const MysqlHandle& handle,
-                                                         std::string_view table) {
+Result<std::string> table_definition(const MysqlHandle& handle, std::string_view table) {
   const std::string sql = "SHOW CREATE TABLE " + backtick_quoted(table);
   auto result = fetch_all(handle.session().get(), sql);
-  if (!result) return std::unexpected(result.error());
+  if (!result) return fail(result.error());
   if (result->rows.empty()) return std::string();
   const auto& first = result->rows.front();
   if (first.size() != 2 || !as_text(first[0])) {
-    return std::unexpected(errors::mysql_unexpected_row(sql));
+    return fail(texts::mysql_unexpected_row(sql));
   }
   auto definition = as_text(first[1]);
-  if (!definition) return std::unexpected(errors::mysql_unexpected_row(sql));
+  if (!definition) return fail(texts::mysql_unexpected_row(sql));
   return *definition;
 }
 

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +13,14 @@
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
 #include "zuvdb/quote.h"
+#include "zuvdb/result.h"
 
 namespace pelto::zuvdb {
 
 // The MySQL branch of `connect`. The first connection always goes over TCP to
 // `host`:`port`; for a loopback host it then moves to the server's own Unix
 // socket when the server names one and that connection succeeds.
-std::expected<MysqlHandle, std::string> mysql_connect(const ConnectionConfig& config);
+Result<MysqlHandle> mysql_connect(const ConnectionConfig& config);
 
 // True when the connection was moved to the server's Unix socket.
 bool mysql_uses_socket(const MysqlHandle& handle);
@@ -29,24 +29,19 @@ bool mysql_uses_socket(const MysqlHandle& handle);
 // server reported it in its latest reply.
 bool mysql_backslash_escapes(const MysqlHandle& handle);
 
-// The engine's operations (engines.h).
-std::expected<QueryResult, std::string> run_statement(const MysqlHandle& handle,
-                                                      std::string_view sql, std::uint64_t max_rows,
-                                                      bool read_only,
-                                                      std::chrono::steady_clock::time_point start);
-std::expected<std::vector<std::string>, std::string> list_tables(const MysqlHandle& handle);
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const MysqlHandle& handle);
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(const MysqlHandle& handle,
-                                                                 std::string_view table);
-std::expected<std::vector<IndexInfo>, std::string> list_indexes(const MysqlHandle& handle,
-                                                                std::string_view table);
-std::expected<std::string, std::string> table_definition(const MysqlHandle& handle,
-                                                         std::string_view table);
+// The engine's operations (EngineOperations, engine_seam.h).
+Result<QueryResult> run_statement(const MysqlHandle& handle, std::string_view sql,
+                                  std::uint64_t max_rows, bool read_only,
+                                  std::chrono::steady_clock::time_point start);
+Result<std::vector<std::string>> list_tables(const MysqlHandle& handle);
+Result<std::vector<ForeignKey>> list_foreign_keys(const MysqlHandle& handle);
+Result<std::vector<ColumnInfo>> list_columns(const MysqlHandle& handle, std::string_view table);
+Result<std::vector<IndexInfo>> list_indexes(const MysqlHandle& handle, std::string_view table);
+Result<std::string> table_definition(const MysqlHandle& handle, std::string_view table);
 // Literals follow the session's sql_mode.
 SqlDialect dialect_of(const MysqlHandle& handle);
-std::expected<std::uint64_t, std::string> write_by_key(const MysqlHandle& handle,
-                                                       std::string_view count_sql,
-                                                       std::string_view write_sql);
+Result<std::uint64_t> write_by_key(const MysqlHandle& handle, std::string_view count_sql,
+                                   std::string_view write_sql);
 
 // "127.0.0.0/8", "::1" or "localhost".
 bool is_loopback_host(std::string_view host);

@@ -25,20 +25,22 @@ const LibpqApi& libpq() {
   return client_library::loaded<LibpqApi>();
 }
 
+struct ConnFinish {
+  void operator()(PGconn* conn) const { libpq().PQfinish(conn); }
+};
+using PgConnPtr = std::unique_ptr<PGconn, ConnFinish>;
+
 }  // namespace
 
 class PostgresClient {
  public:
-  explicit PostgresClient(PGconn* conn) : conn_(conn) {}
-  ~PostgresClient() { libpq().PQfinish(conn_); }
-  PostgresClient(const PostgresClient&) = delete;
-  PostgresClient& operator=(const PostgresClient&) = delete;
+  explicit PostgresClient(PgConnPtr conn) : conn_(std::move(conn)) {}
 
-  PGconn* conn() const { return conn_; }
+  PGconn* conn() const { return conn_.get(); }
   std::mutex& mutex() { return mutex_; }
 
  private:
-  PGconn* conn_;
+  PgConnPtr conn_;
   std::mutex mutex_;
 };
 
@@ -53,21 +55,10 @@ PgLock::PgLock(const PostgresHandle& handle)
 
 namespace {
 
-using Error = std::unexpected<std::string>;
-
-Error fail(std::string_view phrase) {
-  return Error(std::string(phrase));
-}
-
-struct ConnFinish {
-  void operator()(PGconn* conn) const { libpq().PQfinish(conn); }
-};
-using Conn = std::unique_ptr<PGconn, ConnFinish>;
-
 struct ResultClear {
   void operator()(PGresult* result) const { libpq().PQclear(result); }
 };
-using Result = std::unique_ptr<PGresult, ResultClear>;
+using PgResultPtr = std::unique_ptr<PGresult, ResultClear>;
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -137,14 +128,14 @@ struct Target {
   std::string hostaddr;
 };
 
-std::expected<Target, std::string> target_of(const std::string& host) {
+Result<Target> target_of(const std::string& host) {
   if (host.find(',') != std::string::npos || host.find('\0') != std::string::npos) {
-    return fail(errors::kPgConnect);
+    return fail(texts::kPgConnect);
   }
   if (host.starts_with('/')) return Target{host + "," + host, ","};
   if (is_numeric_address(host)) return Target{host, host};
   const auto addresses = resolve(host);
-  if (addresses.empty()) return fail(errors::kPgConnect);
+  if (addresses.empty()) return fail(texts::kPgConnect);
   return Target{repeated(host, addresses.size(), ","), joined(addresses)};
 }
 
@@ -188,24 +179,24 @@ bool past_socket_connect(ConnStatusType status) {
 // the server.
 std::string connect_failure(PGconn* conn, bool reached, bool password_given) {
   const std::string_view message = libpq().PQerrorMessage(conn);
-  if (!reached) return std::string(errors::kPgConnect);
+  if (!reached) return std::string(texts::kPgConnect);
   if (!password_given && libpq().PQconnectionUsedPassword(conn))
-    return std::string(errors::kPgConfig);
+    return std::string(texts::kPgConfig);
   if (contains(message, "server closed the connection unexpectedly")) {
-    return std::string(errors::kPgClosed);
+    return std::string(texts::kPgClosed);
   }
   if (contains(message, "expected authentication request") ||
       contains(message, "unexpected message") || contains(message, "invalid message")) {
-    return std::string(errors::kPgUnexpectedMessage);
+    return std::string(texts::kPgUnexpectedMessage);
   }
   if (contains(message, "SCRAM") || contains(message, "SASL") ||
       contains(message, "authentication method") || contains(message, "channel binding")) {
-    return std::string(errors::kPgAuthentication);
+    return std::string(texts::kPgAuthentication);
   }
   if (contains(message, "could not send") || contains(message, "could not receive")) {
-    return std::string(errors::kPgIo);
+    return std::string(texts::kPgIo);
   }
-  return std::string(errors::kPgDbError);
+  return std::string(texts::kPgDbError);
 }
 
 std::string error_field(const PGresult* result, int field) {
@@ -217,15 +208,15 @@ std::string error_field(const PGresult* result, int field) {
 // reported, else the phrase for the kind of failure.
 std::string query_failure(PGconn* conn, const PGresult* result) {
   if (result != nullptr && libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE) != nullptr) {
-    return errors::pg_server_error(error_field(result, PG_DIAG_MESSAGE_PRIMARY),
-                                   error_field(result, PG_DIAG_MESSAGE_DETAIL));
+    return texts::pg_server_error(error_field(result, PG_DIAG_MESSAGE_PRIMARY),
+                                  error_field(result, PG_DIAG_MESSAGE_DETAIL));
   }
   const std::string_view message = libpq().PQerrorMessage(conn);
   if (contains(message, "server closed the connection unexpectedly")) {
-    return std::string(errors::kPgClosed);
+    return std::string(texts::kPgClosed);
   }
-  if (libpq().PQstatus(conn) == CONNECTION_BAD) return std::string(errors::kPgIo);
-  return std::string(errors::kPgUnexpectedMessage);
+  if (libpq().PQstatus(conn) == CONNECTION_BAD) return std::string(texts::kPgIo);
+  return std::string(texts::kPgUnexpectedMessage);
 }
 
 // The row count of a command tag: its last word when that is a number, else 0.
@@ -295,18 +286,18 @@ void clear_libpq_environment() {
 
 }  // namespace
 
-std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConfig& config) {
-  if (const auto& api = client_library::load<LibpqApi>(); !api) return Error(api.error());
+Result<PostgresHandle> postgres_connect(const ConnectionConfig& config) {
+  if (const auto& api = client_library::load<LibpqApi>(); !api) return fail(api.error());
   clear_libpq_environment();
   const std::string host = config.host.empty() ? "127.0.0.1" : config.host;
   auto target = target_of(host);
-  if (!target) return Error(target.error());
+  if (!target) return fail(target.error());
   if (holds_nul(config.user) || holds_nul(config.password) || holds_nul(config.database)) {
-    return fail(errors::kPgEncode);
+    return fail(texts::kPgEncode);
   }
   // libpq cannot send an empty user name (it would put the login name in its
   // place); the server refuses one with an error in any case.
-  if (config.user.empty()) return fail(errors::kPgDbError);
+  if (config.user.empty()) return fail(texts::kPgDbError);
   const std::string port = std::to_string(config.port == 0 ? 5432 : config.port);
   const bool password_given = !config.password.empty();
   const std::string password = password_given ? config.password : unguessable_password();
@@ -342,8 +333,8 @@ std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConf
     keywords[i] = settings[i].first;
     values[i] = settings[i].second;
   }
-  Conn conn(libpq().PQconnectStartParams(keywords.data(), values.data(), 0));
-  if (!conn) return fail(errors::kPgConnect);
+  PgConnPtr conn(libpq().PQconnectStartParams(keywords.data(), values.data(), 0));
+  if (!conn) return fail(texts::kPgConnect);
   bool reached = false;
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
   while (libpq().PQstatus(conn.get()) != CONNECTION_BAD) {
@@ -354,35 +345,34 @@ std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConf
     state = libpq().PQconnectPoll(conn.get());
   }
   if (libpq().PQstatus(conn.get()) != CONNECTION_OK) {
-    return Error(connect_failure(conn.get(), reached, password_given));
+    return fail(connect_failure(conn.get(), reached, password_given));
   }
   // Server notices are not shown or logged anywhere.
   libpq().PQsetNoticeProcessor(
       conn.get(), [](void*, const char*) {}, nullptr);
-  return PostgresHandle(std::make_unique<PostgresClient>(conn.release()));
+  return PostgresHandle(std::make_unique<PostgresClient>(std::move(conn)));
 }
 
-std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::string_view sql,
-                                                   std::uint64_t max_rows) {
+Result<PgQueryOutput> pg_query(const PgLock& lock, std::string_view sql, std::uint64_t max_rows) {
   PGconn* conn = lock.client().conn();
   // libpq sends C strings: a NUL would cut the statement short.
-  if (holds_nul(sql)) return fail(errors::kPgEncode);
+  if (holds_nul(sql)) return fail(texts::kPgEncode);
   const std::string text(sql);
-  if (libpq().PQsendQuery(conn, text.c_str()) == 0) return Error(query_failure(conn, nullptr));
+  if (libpq().PQsendQuery(conn, text.c_str()) == 0) return fail(query_failure(conn, nullptr));
   libpq().PQsetSingleRowMode(conn);
 
   PgQueryOutput out;
   std::optional<std::string> failure;   // the exchange failed: wins over all else
   std::optional<std::string> not_text;  // a kept value is not UTF-8
   while (true) {
-    Result result(libpq().PQgetResult(conn));
+    PgResultPtr result(libpq().PQgetResult(conn));
     if (!result) break;
     if (failure) continue;  // read and drop the rest of the reply
     const ExecStatusType status = libpq().PQresultStatus(result.get());
     switch (status) {
       case PGRES_SINGLE_TUPLE: {
         if (!names_are_text(result.get())) {
-          failure = std::string(errors::kPgParse);
+          failure = std::string(texts::kPgParse);
           break;
         }
         const int width = libpq().PQnfields(result.get());
@@ -404,7 +394,7 @@ std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::stri
           std::string_view value(libpq().PQgetvalue(result.get(), 0, i),
                                  static_cast<std::size_t>(libpq().PQgetlength(result.get(), 0, i)));
           if (!not_text && !is_valid_utf8(value)) {
-            not_text = errors::pg_column_not_text(static_cast<std::size_t>(i));
+            not_text = texts::pg_column_not_text(static_cast<std::size_t>(i));
           }
           row.emplace_back(std::string(value));
         }
@@ -413,7 +403,7 @@ std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::stri
       }
       case PGRES_TUPLES_OK:
         if (!names_are_text(result.get())) {
-          failure = std::string(errors::kPgParse);
+          failure = std::string(texts::kPgParse);
           break;
         }
         out.rows_affected = tag_count(result.get());
@@ -427,31 +417,30 @@ std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::stri
       case PGRES_COPY_OUT:
       case PGRES_COPY_BOTH:
         abandon_copy(conn, status);
-        failure = std::string(errors::kPgUnexpectedMessage);
+        failure = std::string(texts::kPgUnexpectedMessage);
         break;
       case PGRES_BAD_RESPONSE:
-        failure = std::string(errors::kPgParse);
+        failure = std::string(texts::kPgParse);
         break;
       default:
         failure = query_failure(conn, result.get());
         break;
     }
   }
-  if (failure) return Error(std::move(*failure));
-  if (not_text) return Error(std::move(*not_text));
+  if (failure) return fail(std::move(*failure));
+  if (not_text) return fail(std::move(*not_text));
   return out;
 }
 
-std::expected<QueryResult, std::string> run_statement(const PostgresHandle& handle,
-                                                      std::string_view sql, std::uint64_t max_rows,
-                                                      bool read_only,
-                                                      std::chrono::steady_clock::time_point start) {
-  std::expected<PgQueryOutput, std::string> output;
+Result<QueryResult> run_statement(const PostgresHandle& handle, std::string_view sql,
+                                  std::uint64_t max_rows, bool read_only,
+                                  std::chrono::steady_clock::time_point start) {
+  Result<PgQueryOutput> output;
   {
     const PgLock lock(handle);
     output = pg_query(lock, sql, max_rows);
   }
-  if (!output) return Error(std::move(output.error()));
+  if (!output) return fail(std::move(output.error()));
   QueryResult result;
   if (read_only || !output->columns.empty()) {
     result.columns = std::move(output->columns);
@@ -469,9 +458,8 @@ SqlDialect dialect_of(const PostgresHandle&) {
   return dialect_of(Engine::Postgres);
 }
 
-std::expected<std::uint64_t, std::string> write_by_key(const PostgresHandle& handle,
-                                                       std::string_view count_sql,
-                                                       std::string_view write_sql) {
+Result<std::uint64_t> write_by_key(const PostgresHandle& handle, std::string_view count_sql,
+                                   std::string_view write_sql) {
   return write_in_transaction(handle, count_sql, write_sql);
 }
 

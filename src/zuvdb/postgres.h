@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "zuvdb/connection.h"
 #include "zuvdb/query.h"
 #include "zuvdb/quote.h"
+#include "zuvdb/result.h"
 
 namespace pelto::zuvdb {
 
@@ -24,7 +24,7 @@ namespace pelto::zuvdb {
 // explicitly, and libpq's variables are taken out of the environment first,
 // so neither PG* variables nor service or password files change where or
 // how it connects or how values are rendered; no TLS, client encoding UTF8.
-std::expected<PostgresHandle, std::string> postgres_connect(const ConnectionConfig& config);
+Result<PostgresHandle> postgres_connect(const ConnectionConfig& config);
 
 struct PgQueryOutput {
   std::optional<std::uint64_t> rows_affected;  // of the last completed statement
@@ -46,26 +46,21 @@ class PgLock {
 
 // Sends `sql` as one simple query and reads the whole reply; keeps at most
 // `max_rows` rows. Rows arrive one at a time, so only kept rows are held.
-std::expected<PgQueryOutput, std::string> pg_query(const PgLock& lock, std::string_view sql,
-                                                   std::uint64_t max_rows);
+Result<PgQueryOutput> pg_query(const PgLock& lock, std::string_view sql, std::uint64_t max_rows);
 
-// The engine's operations (engines.h); each takes the handle's lock itself.
-std::expected<QueryResult, std::string> run_statement(const PostgresHandle& handle,
-                                                      std::string_view sql, std::uint64_t max_rows,
-                                                      bool read_only,
-                                                      std::chrono::steady_clock::time_point start);
-std::expected<std::vector<std::string>, std::string> list_tables(const PostgresHandle& handle);
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const PostgresHandle& handle);
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(const PostgresHandle& handle,
-                                                                 std::string_view table);
-std::expected<std::vector<IndexInfo>, std::string> list_indexes(const PostgresHandle& handle,
-                                                                std::string_view table);
+// The engine's operations (EngineOperations, engine_seam.h); each takes the
+// handle's lock itself.
+Result<QueryResult> run_statement(const PostgresHandle& handle, std::string_view sql,
+                                  std::uint64_t max_rows, bool read_only,
+                                  std::chrono::steady_clock::time_point start);
+Result<std::vector<std::string>> list_tables(const PostgresHandle& handle);
+Result<std::vector<ForeignKey>> list_foreign_keys(const PostgresHandle& handle);
+Result<std::vector<ColumnInfo>> list_columns(const PostgresHandle& handle, std::string_view table);
+Result<std::vector<IndexInfo>> list_indexes(const PostgresHandle& handle, std::string_view table);
 // A CREATE TABLE text rebuilt from the column list.
-std::expected<std::string, std::string> table_definition(const PostgresHandle& handle,
-                                                         std::string_view table);
+Result<std::string> table_definition(const PostgresHandle& handle, std::string_view table);
 SqlDialect dialect_of(const PostgresHandle& handle);
-std::expected<std::uint64_t, std::string> write_by_key(const PostgresHandle& handle,
-                                                       std::string_view count_sql,
-                                                       std::string_view write_sql);
+Result<std::uint64_t> write_by_key(const PostgresHandle& handle, std::string_view count_sql,
+                                   std::string_view write_sql);
 
 }  // namespace pelto::zuvdb

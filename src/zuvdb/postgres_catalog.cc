@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::uint64_t kCatalogCap = 1000;
 
-using Error = std::unexpected<std::string>;
-
 // The inside of a string literal: each single quote doubled.
 std::string literal_inner(std::string_view text) {
   std::string out;
@@ -56,8 +54,7 @@ std::string target_schema(std::string_view table) {
          target_oid(table) + ")";
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock& lock,
-                                                                   std::string_view table) {
+Result<std::vector<ColumnInfo>> columns_locked(const PgLock& lock, std::string_view table) {
   const std::string t = literal_inner(table);
   const std::string schema = target_schema(table);
   auto keys = pg_query(lock,
@@ -68,7 +65,7 @@ std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock&
                            t + "' AND tc.table_schema = " + schema +
                            " AND tc.constraint_type = 'PRIMARY KEY'",
                        kCatalogCap);
-  if (!keys) return Error(std::move(keys.error()));
+  if (!keys) return fail(std::move(keys.error()));
   std::set<std::string, std::less<>> primary;
   for (const auto& row : keys->rows) {
     if (!row.empty() && row[0]) primary.insert(*row[0]);
@@ -78,7 +75,7 @@ std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock&
                        "WHERE table_name = '" +
                            t + "' AND table_schema = " + schema + " ORDER BY ordinal_position",
                        kCatalogCap);
-  if (!rows) return Error(std::move(rows.error()));
+  if (!rows) return fail(std::move(rows.error()));
   std::vector<ColumnInfo> columns;
   for (const auto& row : rows->rows) {
     ColumnInfo c;
@@ -97,8 +94,8 @@ std::expected<std::vector<ColumnInfo>, std::string> columns_locked(const PgLock&
 // once. A namesake further down the path, or a table in a schema outside it,
 // is left out, since the grid's query, the catalogue and the writes would all
 // reach another relation (or none) for its name.
-std::expected<std::vector<std::string>, std::string> list_tables(const PostgresHandle& handle) {
-  std::expected<PgQueryOutput, std::string> output;
+Result<std::vector<std::string>> list_tables(const PostgresHandle& handle) {
+  Result<PgQueryOutput> output;
   {
     const PgLock lock(handle);
     output = pg_query(lock,
@@ -108,7 +105,7 @@ std::expected<std::vector<std::string>, std::string> list_tables(const PostgresH
                       "pg_catalog.pg_table_is_visible(c.oid) ORDER BY c.relname",
                       kCatalogCap);
   }
-  if (!output) return Error(std::move(output.error()));
+  if (!output) return fail(std::move(output.error()));
   std::vector<std::string> names;
   for (auto& row : output->rows) {
     if (!row.empty() && row[0]) names.push_back(std::move(*row[0]));
@@ -118,9 +115,8 @@ std::expected<std::vector<std::string>, std::string> list_tables(const PostgresH
 
 // The foreign keys of the listed tables only: a namesake's would show in
 // the schema of the table the list names.
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
-    const PostgresHandle& handle) {
-  std::expected<PgQueryOutput, std::string> output;
+Result<std::vector<ForeignKey>> list_foreign_keys(const PostgresHandle& handle) {
+  Result<PgQueryOutput> output;
   {
     const PgLock lock(handle);
     output = pg_query(
@@ -135,7 +131,7 @@ std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
         "n.nspname = tc.table_schema AND pg_catalog.pg_table_is_visible(c.oid))",
         kCatalogCap);
   }
-  if (!output) return Error(std::move(output.error()));
+  if (!output) return fail(std::move(output.error()));
   std::vector<ForeignKey> keys;
   for (const auto& row : output->rows) {
     keys.push_back({value_or_empty(row, 0), value_or_empty(row, 1), value_or_empty(row, 2),
@@ -144,15 +140,13 @@ std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(
   return keys;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(const PostgresHandle& handle,
-                                                                 std::string_view table) {
+Result<std::vector<ColumnInfo>> list_columns(const PostgresHandle& handle, std::string_view table) {
   const PgLock lock(handle);
   return columns_locked(lock, table);
 }
 
-std::expected<std::vector<IndexInfo>, std::string> list_indexes(const PostgresHandle& handle,
-                                                                std::string_view table) {
-  std::expected<PgQueryOutput, std::string> output;
+Result<std::vector<IndexInfo>> list_indexes(const PostgresHandle& handle, std::string_view table) {
+  Result<PgQueryOutput> output;
   {
     const PgLock lock(handle);
     output =
@@ -164,7 +158,7 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const PostgresHa
                      target_oid(table) + " ORDER BY i.relname, array_position(ix.indkey, a.attnum)",
                  kCatalogCap);
   }
-  if (!output) return Error(std::move(output.error()));
+  if (!output) return fail(std::move(output.error()));
   std::vector<IndexInfo> indexes;
   for (const auto& row : output->rows) {
     std::string name = value_or_empty(row, 0);
@@ -183,10 +177,9 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const PostgresHa
   return indexes;
 }
 
-std::expected<std::string, std::string> table_definition(const PostgresHandle& handle,
-                                                         std::string_view table) {
+Result<std::string> table_definition(const PostgresHandle& handle, std::string_view table) {
   auto columns = list_columns(handle, table);
-  if (!columns) return Error(std::move(columns.error()));
+  if (!columns) return fail(std::move(columns.error()));
   std::string lines;
   for (const auto& c : *columns) {
     if (!lines.empty()) lines += ",\n";

@@ -31,8 +31,8 @@ std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(ms);
 }
 
-std::expected<QueryResult, std::string> run_query(const Connection& connection,
-                                                  std::string_view sql, std::uint64_t max_rows) {
+Result<QueryResult> run_query(const Connection& connection, std::string_view sql,
+                              std::uint64_t max_rows) {
   const bool read_only = is_read_only(sql);
   const auto start = std::chrono::steady_clock::now();
   return on_engine(connection, [&](const auto& handle) {

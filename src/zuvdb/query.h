@@ -4,14 +4,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ipc/record_fields.h"
 #include "zuvdb/connection.h"
+#include "zuvdb/result.h"
 
 namespace pelto::zuvdb {
 
@@ -33,26 +32,10 @@ struct QueryResult {
 bool is_read_only(std::string_view sql);
 
 // Reads keep at most `max_rows` rows; writes report the affected-row count.
-std::expected<QueryResult, std::string> run_query(const Connection& connection,
-                                                  std::string_view sql, std::uint64_t max_rows);
+Result<QueryResult> run_query(const Connection& connection, std::string_view sql,
+                              std::uint64_t max_rows);
 
 // Whole milliseconds since `start`, truncated; 0 if the clock went back.
 std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start);
 
 }  // namespace pelto::zuvdb
-
-namespace pelto::ipc {
-
-// Written to the page by ipc::page_json:
-// {"columns":[…],"rows":[[…]],"rows_affected":…,"elapsed_ms":…,"is_select":…,"truncated":…}
-template <>
-struct RecordDef<zuvdb::QueryResult> {
-  using S = zuvdb::QueryResult;
-  static constexpr std::string_view kName = "QueryResult";
-  static constexpr auto kFields = std::make_tuple(
-      required("columns", &S::columns), required("rows", &S::rows),
-      optional("rows_affected", &S::rows_affected), required("elapsed_ms", &S::elapsed_ms),
-      required("is_select", &S::is_select), required("truncated", &S::truncated));
-};
-
-}  // namespace pelto::ipc

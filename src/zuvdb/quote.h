@@ -27,7 +27,7 @@ struct SqlDialect {
 // An engine's dialect: PostgreSQL names in double quotes, ClickHouse's in its
 // backtick form, MySQL's and SQLite's in backticks; backslashes escape in
 // MySQL's and ClickHouse's literals. A MySQL session in NO_BACKSLASH_ESCAPES
-// mode has its own (the engine's dialect_of for its handle, engines.h).
+// mode has its own (the engine's dialect_of for its handle, engine_seam.h).
 SqlDialect dialect_of(Engine engine);
 
 std::string quote_ident(const SqlDialect& dialect, std::string_view name);

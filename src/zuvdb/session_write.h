@@ -3,32 +3,31 @@
 // A write by key on an engine whose session holds a transaction (MySQL,
 // PostgreSQL): the rows the key matches are counted and the write is made in
 // one transaction, which is rolled back when the key matches more than one
-// row. `Handle` has run_statement (engines.h).
+// row. `Handle` has run_statement (engine_seam.h).
 
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 
 #include "zuvdb/query.h"
+#include "zuvdb/result.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 
 template <class Handle>
-std::expected<std::uint64_t, std::string> write_in_transaction(const Handle& handle,
-                                                               std::string_view count_sql,
-                                                               std::string_view write_sql) {
+Result<std::uint64_t> write_in_transaction(const Handle& handle, std::string_view count_sql,
+                                           std::string_view write_sql) {
   const auto run = [&handle](std::string_view sql, std::uint64_t cap) {
     return run_statement(handle, sql, cap, is_read_only(sql), std::chrono::steady_clock::now());
   };
-  const auto abandon = [&](std::string error) -> std::expected<std::uint64_t, std::string> {
+  const auto abandon = [&](std::string error) -> Result<std::uint64_t> {
     static_cast<void>(run("ROLLBACK", 0));
-    return std::unexpected(std::move(error));
+    return fail(std::move(error));
   };
-  if (auto begin = run("BEGIN", 0); !begin) return std::unexpected(std::move(begin.error()));
+  if (auto begin = run("BEGIN", 0); !begin) return fail(std::move(begin.error()));
   auto counted = run(count_sql, 1);
   if (!counted) return abandon(std::move(counted.error()));
   std::uint64_t matched = 0;
@@ -36,11 +35,11 @@ std::expected<std::uint64_t, std::string> write_in_transaction(const Handle& han
     const std::string& text = *counted->rows[0][0];
     std::from_chars(text.data(), text.data() + text.size(), matched);
   }
-  if (matched > 1) return abandon(errors::key_matches_rows(matched));
+  if (matched > 1) return abandon(texts::key_matches_rows(matched));
   auto written = run(write_sql, 0);
   if (!written) return abandon(std::move(written.error()));
   const std::uint64_t changed = written->rows_affected.value_or(0);
-  if (changed > 1) return abandon(errors::key_matches_rows(changed));
+  if (changed > 1) return abandon(texts::key_matches_rows(changed));
   if (auto commit = run("COMMIT", 0); !commit) return abandon(std::move(commit.error()));
   return changed;
 }

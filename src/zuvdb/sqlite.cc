@@ -25,13 +25,12 @@ std::string message_of(sqlite3* db) {
 
 // Prepares the first statement of `sql`; a text without any statement gives
 // a null statement.
-std::expected<Statement, std::string> prepare(sqlite3* db, std::string_view sql) {
-  if (sql.size() > static_cast<std::size_t>(INT_MAX))
-    return std::unexpected(sqlite3_errstr(SQLITE_TOOBIG));
+Result<Statement> prepare(sqlite3* db, std::string_view sql) {
+  if (sql.size() > static_cast<std::size_t>(INT_MAX)) return fail(sqlite3_errstr(SQLITE_TOOBIG));
   sqlite3_stmt* raw = nullptr;
   const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, &raw, nullptr);
   Statement stmt(raw);
-  if (rc != SQLITE_OK) return std::unexpected(message_of(db));
+  if (rc != SQLITE_OK) return fail(message_of(db));
   return stmt;
 }
 
@@ -73,9 +72,9 @@ std::optional<std::string> rendered(sqlite3_stmt* stmt, int column) {
 
 // Every row's value 0 as text, skipping rows where it is not text; a
 // stepping failure ends the list.
-std::expected<std::vector<std::string>, std::string> names_of(sqlite3* db, std::string_view sql) {
+Result<std::vector<std::string>> names_of(sqlite3* db, std::string_view sql) {
   auto stmt = prepare(db, sql);
-  if (!stmt) return std::unexpected(stmt.error());
+  if (!stmt) return fail(stmt.error());
   std::vector<std::string> names;
   while (*stmt && sqlite3_step(stmt->get()) == SQLITE_ROW) {
     if (auto name = text_at(stmt->get(), 0)) names.push_back(std::move(*name));
@@ -83,9 +82,8 @@ std::expected<std::vector<std::string>, std::string> names_of(sqlite3* db, std::
   return names;
 }
 
-std::expected<QueryResult, std::string> read_rows(sqlite3* db, sqlite3_stmt* stmt,
-                                                  std::uint64_t max_rows,
-                                                  std::chrono::steady_clock::time_point start) {
+Result<QueryResult> read_rows(sqlite3* db, sqlite3_stmt* stmt, std::uint64_t max_rows,
+                              std::chrono::steady_clock::time_point start) {
   QueryResult result;
   result.is_select = true;
   const int count = sqlite3_column_count(stmt);
@@ -96,7 +94,7 @@ std::expected<QueryResult, std::string> read_rows(sqlite3* db, sqlite3_stmt* stm
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return std::unexpected(message_of(db));
+    if (rc != SQLITE_ROW) return fail(message_of(db));
     if (result.rows.size() == max_rows) {
       result.truncated = true;
       break;
@@ -114,23 +112,23 @@ std::expected<QueryResult, std::string> read_rows(sqlite3* db, sqlite3_stmt* stm
 // change in its first step. Since the write path refuses statements that
 // yield rows, such a statement runs inside a transaction that is rolled back
 // when it does, so a refused statement leaves the data as it was.
-std::expected<QueryResult, std::string> execute(sqlite3* db, Statement stmt,
-                                                std::chrono::steady_clock::time_point start) {
-  if (!stmt) return std::unexpected(message_of(db));  // no statement in the text
+Result<QueryResult> execute(sqlite3* db, Statement stmt,
+                            std::chrono::steady_clock::time_point start) {
+  if (!stmt) return fail(message_of(db));  // no statement in the text
   const bool guarded =
       sqlite3_column_count(stmt.get()) > 0 && sqlite3_stmt_readonly(stmt.get()) == 0;
   if (guarded && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return std::unexpected(message_of(db));
+    return fail(message_of(db));
   }
-  const auto abandon = [&](std::string error) -> std::expected<QueryResult, std::string> {
+  const auto abandon = [&](std::string error) -> Result<QueryResult> {
     stmt.reset();
     if (guarded && sqlite3_get_autocommit(db) == 0) {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    return std::unexpected(std::move(error));
+    return fail(std::move(error));
   };
   const int rc = sqlite3_step(stmt.get());
-  if (rc == SQLITE_ROW) return abandon(std::string(errors::kExecuteReturnedResults));
+  if (rc == SQLITE_ROW) return abandon(std::string(texts::kExecuteReturnedResults));
   if (rc != SQLITE_DONE) return abandon(message_of(db));
   const auto changes = static_cast<std::uint64_t>(sqlite3_changes64(db));
   stmt.reset();
@@ -153,9 +151,9 @@ std::string format_real(double value) {
   return std::string(buffer, end);
 }
 
-std::expected<SqliteDb, std::string> open_sqlite_file(const std::string& path) {
+Result<SqliteDb> open_sqlite_file(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
-    return std::unexpected(errors::sqlite_cannot_open(sqlite3_errstr(SQLITE_CANTOPEN), path));
+    return fail(texts::sqlite_cannot_open(sqlite3_errstr(SQLITE_CANTOPEN), path));
   }
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
@@ -165,36 +163,35 @@ std::expected<SqliteDb, std::string> open_sqlite_file(const std::string& path) {
   if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db.get(), 5000);
   if (rc == SQLITE_OK) return db;
   std::string message = db ? message_of(db.get()) : sqlite3_errstr(rc);
-  if ((rc & 0xff) == SQLITE_CANTOPEN) message = errors::sqlite_cannot_open(message, path);
-  return std::unexpected(std::move(message));
+  if ((rc & 0xff) == SQLITE_CANTOPEN) message = texts::sqlite_cannot_open(message, path);
+  return fail(std::move(message));
 }
 
-std::expected<SqliteHandle, std::string> sqlite_connect(const std::string& file) {
+Result<SqliteHandle> sqlite_connect(const std::string& file) {
   struct stat info {};
   if (file.find('\0') != std::string::npos || ::stat(file.c_str(), &info) != 0) {
-    return std::unexpected(errors::sqlite_file_not_found(file));
+    return fail(texts::sqlite_file_not_found(file));
   }
   auto db = open_sqlite_file(file);
-  if (!db) return std::unexpected(db.error());
-  return SqliteHandle(db->release());
+  if (!db) return fail(db.error());
+  return SqliteHandle(std::move(*db));
 }
 
-void SqliteHandle::Closer::operator()(sqlite3* db) const {
+void SqliteClose::operator()(sqlite3* db) const {
   sqlite3_close(db);
 }
 
-std::expected<QueryResult, std::string> run_statement(const SqliteHandle& handle,
-                                                      std::string_view sql, std::uint64_t max_rows,
-                                                      bool read_only,
-                                                      std::chrono::steady_clock::time_point start) {
+Result<QueryResult> run_statement(const SqliteHandle& handle, std::string_view sql,
+                                  std::uint64_t max_rows, bool read_only,
+                                  std::chrono::steady_clock::time_point start) {
   auto stmt = prepare(handle.db(), sql);
-  if (!stmt) return std::unexpected(stmt.error());
+  if (!stmt) return fail(stmt.error());
   if (*stmt) {
     const int needed = sqlite3_bind_parameter_count(stmt->get());
-    if (needed != 0) return std::unexpected(errors::wrong_parameter_count(0, needed));
+    if (needed != 0) return fail(texts::wrong_parameter_count(0, needed));
   }
   if (read_only) {
-    if (!*stmt) return std::unexpected(message_of(handle.db()));
+    if (!*stmt) return fail(message_of(handle.db()));
     return read_rows(handle.db(), stmt->get(), max_rows, start);
   }
   return execute(handle.db(), std::move(*stmt), start);
@@ -204,17 +201,16 @@ SqlDialect dialect_of(const SqliteHandle&) {
   return dialect_of(Engine::Sqlite);
 }
 
-std::expected<std::uint64_t, std::string> write_by_key(const SqliteHandle& handle,
-                                                       std::string_view count_sql,
-                                                       std::string_view write_sql) {
+Result<std::uint64_t> write_by_key(const SqliteHandle& handle, std::string_view count_sql,
+                                   std::string_view write_sql) {
   sqlite3* d = handle.db();
   // The write lock from the start: the count stays true until the commit.
   if (sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return std::unexpected(message_of(d));
+    return fail(message_of(d));
   }
-  const auto abandon = [d](std::string error) -> std::expected<std::uint64_t, std::string> {
+  const auto abandon = [d](std::string error) -> Result<std::uint64_t> {
     if (sqlite3_get_autocommit(d) == 0) sqlite3_exec(d, "ROLLBACK", nullptr, nullptr, nullptr);
-    return std::unexpected(std::move(error));
+    return fail(std::move(error));
   };
   std::int64_t matched = 0;
   {
@@ -225,36 +221,37 @@ std::expected<std::uint64_t, std::string> write_by_key(const SqliteHandle& handl
     if (rc != SQLITE_ROW) return abandon(message_of(d));
     matched = sqlite3_column_int64(count->get(), 0);
   }
-  if (matched > 1) return abandon(errors::key_matches_rows(static_cast<std::uint64_t>(matched)));
+  if (matched > 1) return abandon(texts::key_matches_rows(static_cast<std::uint64_t>(matched)));
   std::uint64_t changes = 0;
   {
     auto stmt = prepare(d, write_sql);
     if (!stmt) return abandon(stmt.error());
     if (*stmt) {
       const int needed = sqlite3_bind_parameter_count(stmt->get());
-      if (needed != 0) return abandon(errors::wrong_parameter_count(0, needed));
+      if (needed != 0) return abandon(texts::wrong_parameter_count(0, needed));
     }
     auto done = execute(d, std::move(*stmt), std::chrono::steady_clock::now());
     if (!done) return abandon(done.error());
     changes = done->rows_affected.value_or(0);
   }
-  if (changes > 1) return abandon(errors::key_matches_rows(changes));
+  if (changes > 1) return abandon(texts::key_matches_rows(changes));
   if (sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return abandon(message_of(d));
   }
   return changes;
 }
 
-std::expected<std::vector<std::string>, std::string> list_tables(const SqliteHandle& handle) {
+Result<std::vector<std::string>> list_tables(const SqliteHandle& handle) {
   return names_of(handle.db(),
                   "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
                   "'sqlite_%' ORDER BY name");
 }
 
-std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const SqliteHandle& handle) {
-  auto tables = names_of(
-      handle.db(), "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
-  if (!tables) return std::unexpected(tables.error());
+Result<std::vector<ForeignKey>> list_foreign_keys(const SqliteHandle& handle) {
+  auto tables =
+      names_of(handle.db(),
+               "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+  if (!tables) return fail(tables.error());
   std::vector<ForeignKey> keys;
   for (const auto& table : *tables) {
     auto stmt = prepare(handle.db(), "PRAGMA foreign_key_list(" + double_quoted(table) + ")");
@@ -270,14 +267,13 @@ std::expected<std::vector<ForeignKey>, std::string> list_foreign_keys(const Sqli
   return keys;
 }
 
-std::expected<std::vector<ColumnInfo>, std::string> list_columns(const SqliteHandle& handle,
-                                                                 std::string_view table) {
+Result<std::vector<ColumnInfo>> list_columns(const SqliteHandle& handle, std::string_view table) {
   auto stmt = prepare(handle.db(), "PRAGMA table_info(" + double_quoted(table) + ")");
-  if (!stmt) return std::unexpected(stmt.error());
+  if (!stmt) return fail(stmt.error());
   std::vector<ColumnInfo> columns;
   if (!*stmt) return columns;
   if (const int n = sqlite3_bind_parameter_count(stmt->get()); n != 0) {
-    return std::unexpected(errors::wrong_parameter_count(0, n));
+    return fail(texts::wrong_parameter_count(0, n));
   }
   while (sqlite3_step(stmt->get()) == SQLITE_ROW) {
     auto name = text_at(stmt->get(), 1);
@@ -290,15 +286,14 @@ std::expected<std::vector<ColumnInfo>, std::string> list_columns(const SqliteHan
   return columns;
 }
 
-std::expected<std::vector<IndexInfo>, std::string> list_indexes(const SqliteHandle& handle,
-                                                                std::string_view table) {
+Result<std::vector<IndexInfo>> list_indexes(const SqliteHandle& handle, std::string_view table) {
   std::vector<IndexInfo> indexes;
   {
     auto list = prepare(handle.db(), "PRAGMA index_list(" + double_quoted(table) + ")");
-    if (!list) return std::unexpected(list.error());
+    if (!list) return fail(list.error());
     if (!*list) return indexes;
     if (const int n = sqlite3_bind_parameter_count(list->get()); n != 0) {
-      return std::unexpected(errors::wrong_parameter_count(0, n));
+      return fail(texts::wrong_parameter_count(0, n));
     }
     while (sqlite3_step(list->get()) == SQLITE_ROW) {
       auto name = text_at(list->get(), 1);
@@ -309,7 +304,7 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const SqliteHand
   }
   for (auto& index : indexes) {
     auto info = prepare(handle.db(), "PRAGMA index_info(" + double_quoted(index.name) + ")");
-    if (!info) return std::unexpected(info.error());
+    if (!info) return fail(info.error());
     if (!*info) continue;
     while (sqlite3_step(info->get()) == SQLITE_ROW) {
       if (auto column = text_at(info->get(), 2)) index.columns.push_back(std::move(*column));
@@ -318,28 +313,28 @@ std::expected<std::vector<IndexInfo>, std::string> list_indexes(const SqliteHand
   return indexes;
 }
 
-std::expected<std::string, std::string> table_definition(const SqliteHandle& handle,
-                                                         std::string_view table) {
-  auto stmt = prepare(handle.db(), "SELECT sql FROM sqlite_master WHERE type='table' AND name = ?1");
-  if (!stmt) return std::unexpected(stmt.error());
+Result<std::string> table_definition(const SqliteHandle& handle, std::string_view table) {
+  auto stmt =
+      prepare(handle.db(), "SELECT sql FROM sqlite_master WHERE type='table' AND name = ?1");
+  if (!stmt) return fail(stmt.error());
   if (sqlite3_bind_text64(stmt->get(), 1, table.data(), table.size(), SQLITE_TRANSIENT,
                           SQLITE_UTF8) != SQLITE_OK) {
-    return std::unexpected(message_of(handle.db()));
+    return fail(message_of(handle.db()));
   }
   const int rc = sqlite3_step(stmt->get());
-  if (rc == SQLITE_DONE) return std::unexpected(std::string(errors::kQueryReturnedNoRows));
-  if (rc != SQLITE_ROW) return std::unexpected(message_of(handle.db()));
+  if (rc == SQLITE_DONE) return fail(std::string(texts::kQueryReturnedNoRows));
+  if (rc != SQLITE_ROW) return fail(message_of(handle.db()));
   switch (sqlite3_column_type(stmt->get(), 0)) {
     case SQLITE_TEXT:
       return rendered(stmt->get(), 0).value_or("");
     case SQLITE_NULL:
-      return std::unexpected(errors::invalid_column_type(0, "sql", "Null"));
+      return fail(texts::invalid_column_type(0, "sql", "Null"));
     case SQLITE_INTEGER:
-      return std::unexpected(errors::invalid_column_type(0, "sql", "Integer"));
+      return fail(texts::invalid_column_type(0, "sql", "Integer"));
     case SQLITE_FLOAT:
-      return std::unexpected(errors::invalid_column_type(0, "sql", "Real"));
+      return fail(texts::invalid_column_type(0, "sql", "Real"));
     default:
-      return std::unexpected(errors::invalid_column_type(0, "sql", "Blob"));
+      return fail(texts::invalid_column_type(0, "sql", "Blob"));
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelto::zuvdb::errors {
+namespace pelto::zuvdb::texts {
 
 inline std::string_view piece_text(std::string_view text) {
   return text;
@@ -67,6 +67,8 @@ inline std::string mysql_port_zero(std::string_view host) {
   return cat("Can't connect to server on '", host, "' (port 0)");
 }
 inline constexpr std::string_view kMysqlNulByte = "connection settings hold a NUL byte";
+// The client library could not allocate a connection.
+inline constexpr std::string_view kMysqlOutOfMemory = "out of memory";
 
 // Engines whose settings are recognised but whose client is not built in.
 inline std::string engine_not_available(std::string_view engine) {
@@ -106,7 +108,6 @@ inline std::string pg_column_not_text(std::size_t index) {
 }
 
 // ---- ClickHouse over HTTP ----
-inline constexpr std::string_view kNotClickHouse = "not a ClickHouse connection";
 inline constexpr std::string_view kClickHouseError = "ClickHouse error";
 inline constexpr std::string_view kClickHouseTooBig = "response too big for into_string";
 // A failed exchange: "{url}: {kind}: {detail}", the detail left out when empty.
@@ -123,4 +124,4 @@ inline std::string http_redirect_refused(long status) {
 }
 // ---- end of PostgreSQL and ClickHouse ----
 
-}  // namespace pelto::zuvdb::errors
+}  // namespace pelto::zuvdb::texts

@@ -7,8 +7,6 @@
 namespace pelto::zuvdb {
 namespace {
 
-using Error = std::unexpected<std::string>;
-
 std::string update_text(const SqlDialect& d, std::string_view table, std::string_view column,
                         const std::optional<std::string>& value, const PairList& pk) {
   return "UPDATE " + quote_ident(d, table) + " SET " + quote_ident(d, column) + " = " +
@@ -40,9 +38,8 @@ std::string count_text(const SqlDialect& d, std::string_view table, const PairLi
 // `build(dialect)` gives the statement in the session's dialect; it changes
 // the one row `pk` matches, or nothing.
 template <class Build>
-std::expected<std::uint64_t, std::string> by_key(const Connection& connection,
-                                                 std::string_view table, const PairList& pk,
-                                                 Build build) {
+Result<std::uint64_t> by_key(const Connection& connection, std::string_view table,
+                             const PairList& pk, Build build) {
   return on_engine(connection, [&](const auto& handle) {
     const SqlDialect d = dialect_of(handle);
     return write_by_key(handle, count_text(d, table, pk), build(d));
@@ -64,32 +61,29 @@ std::string insert_statement(Engine engine, std::string_view table, const PairLi
   return insert_text(dialect_of(engine), table, values);
 }
 
-std::expected<std::uint64_t, std::string> update_cell(const Connection& connection,
-                                                      std::string_view table,
-                                                      std::string_view column,
-                                                      const std::optional<std::string>& value,
-                                                      const PairList& pk) {
-  if (pk.empty()) return Error(std::string(errors::kNoPrimaryKeyEdit));
+Result<std::uint64_t> update_cell(const Connection& connection, std::string_view table,
+                                  std::string_view column, const std::optional<std::string>& value,
+                                  const PairList& pk) {
+  if (pk.empty()) return fail(std::string(texts::kNoPrimaryKeyEdit));
   return by_key(connection, table, pk,
                 [&](const SqlDialect& d) { return update_text(d, table, column, value, pk); });
 }
 
-std::expected<std::uint64_t, std::string> delete_row(const Connection& connection,
-                                                     std::string_view table, const PairList& pk) {
-  if (pk.empty()) return Error(std::string(errors::kNoPrimaryKeyDelete));
+Result<std::uint64_t> delete_row(const Connection& connection, std::string_view table,
+                                 const PairList& pk) {
+  if (pk.empty()) return fail(std::string(texts::kNoPrimaryKeyDelete));
   return by_key(connection, table, pk,
                 [&](const SqlDialect& d) { return delete_text(d, table, pk); });
 }
 
-std::expected<std::uint64_t, std::string> insert_row(const Connection& connection,
-                                                     std::string_view table,
-                                                     const PairList& values) {
-  if (values.empty()) return Error(std::string(errors::kNoColumnsToInsert));
+Result<std::uint64_t> insert_row(const Connection& connection, std::string_view table,
+                                 const PairList& values) {
+  if (values.empty()) return fail(std::string(texts::kNoColumnsToInsert));
   const std::string sql = on_engine(connection, [&](const auto& handle) {
     return insert_text(dialect_of(handle), table, values);
   });
   auto result = run_query(connection, sql, 0);
-  if (!result) return Error(std::move(result.error()));
+  if (!result) return fail(std::move(result.error()));
   return result->rows_affected.value_or(0);
 }
 

@@ -8,27 +8,24 @@
 // count and the write being one transaction.
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "zuvdb/connection.h"
 #include "zuvdb/quote.h"
+#include "zuvdb/result.h"
 
 namespace pelto::zuvdb {
 
 // Each returns the affected-row count (0 when the engine reports none).
-std::expected<std::uint64_t, std::string> update_cell(const Connection& connection,
-                                                      std::string_view table,
-                                                      std::string_view column,
-                                                      const std::optional<std::string>& value,
-                                                      const PairList& pk);
-std::expected<std::uint64_t, std::string> delete_row(const Connection& connection,
-                                                     std::string_view table, const PairList& pk);
-std::expected<std::uint64_t, std::string> insert_row(const Connection& connection,
-                                                     std::string_view table,
-                                                     const PairList& values);
+Result<std::uint64_t> update_cell(const Connection& connection, std::string_view table,
+                                  std::string_view column, const std::optional<std::string>& value,
+                                  const PairList& pk);
+Result<std::uint64_t> delete_row(const Connection& connection, std::string_view table,
+                                 const PairList& pk);
+Result<std::uint64_t> insert_row(const Connection& connection, std::string_view table,
+                                 const PairList& values);
 
 // The statements the writes run, in an engine's dialect.
 std::string update_statement(Engine engine, std::string_view table, std::string_view column,

@@ -71,7 +71,7 @@ std::string with_elements(const Layout& layout) {
 
 Result<void> decode(Reader& r, const Layout& layout) {
   const int c = r.peek();
-  if (c == Reader::kEnd) return std::unexpected(r.error_at_peek(msg::kEofWhileParsingValue));
+  if (c == Reader::kEnd) return std::unexpected(r.error_at_peek(texts::kEofWhileParsingValue));
   if (c == '{') {
     if (auto level = r.descend(); !level) return level;
     std::vector<bool> seen(layout.fields.size());
@@ -83,7 +83,7 @@ Result<void> decode(Reader& r, const Layout& layout) {
       std::size_t i = 0;
       while (i < layout.fields.size() && layout.fields[i].name != **key) ++i;
       if (i < layout.fields.size() && seen[i])
-        return std::unexpected(r.fail_object(msg::duplicate_field(layout.fields[i].name)));
+        return std::unexpected(r.fail_object(texts::duplicate_field(layout.fields[i].name)));
       if (auto sep = r.colon(); !sep) return sep;
       if (i == layout.fields.size()) {
         if (auto skipped = r.skip_value(); !skipped) return skipped;
@@ -95,7 +95,7 @@ Result<void> decode(Reader& r, const Layout& layout) {
     r.ascend();
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
       if (!seen[i] && !layout.fields[i].optional)
-        return std::unexpected(r.fail_object(msg::missing_field(layout.fields[i].name)));
+        return std::unexpected(r.fail_object(texts::missing_field(layout.fields[i].name)));
     }
     return r.end_object();
   }
@@ -106,7 +106,7 @@ Result<void> decode(Reader& r, const Layout& layout) {
       auto more = r.next_element(first);
       if (!more) return std::unexpected(more.error());
       if (!*more)
-        return std::unexpected(r.fail_array(msg::invalid_length(i, with_elements(layout))));
+        return std::unexpected(r.fail_array(texts::invalid_length(i, with_elements(layout))));
       if (auto value = decode_field(r, layout.fields[i]); !value) return value;
     }
     r.ascend();

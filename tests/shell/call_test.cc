@@ -88,7 +88,7 @@ TEST(Envelope, FailureCarriesThePlainTextThatThePageShows) {
 // The relay refuses a call made while a frame exists with the same answer the
 // native side gives a refused sender.
 TEST(BridgeScripts, TheRelaysRefusalIsTheRefusedSendersEnvelope) {
-  EXPECT_NE(std::string_view(kRelayScript).find("'" + envelope_error(kRefusedSender) + "'"),
+  EXPECT_NE(std::string_view(kRelayScript).find("'" + envelope_error(texts::kRefusedSender) + "'"),
             std::string_view::npos);
 }
 

@@ -13,22 +13,23 @@
 #include "shell/fixture_assets.h"
 
 int main(int argc, char** argv) {
+  using pelto::shell::Outcome;
   using pelto::shell::Reply;
   auto handler = [](std::string_view cmd, nlohmann::json args, Reply reply) {
     if (cmd == "echo") {
       std::thread([args = std::move(args), reply = std::move(reply)] {
-        reply(true, args.dump());
+        reply(Outcome{true, args.dump()});
       }).detach();
       return true;
     }
     if (cmd == "fail") {
-      reply(false, args.value("text", std::string()));
+      reply(Outcome{false, args.value("text", std::string())});
       return true;
     }
     if (cmd == "never") {
       std::thread([reply = std::move(reply)] {
         std::this_thread::sleep_for(std::chrono::minutes(1));
-        reply(true, "null");
+        reply(Outcome{true, "null"});
       }).detach();
       return true;
     }

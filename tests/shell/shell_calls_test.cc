@@ -3,33 +3,49 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/shell_call_table.h"
+
 namespace pelto::shell {
 namespace {
 
 using Json = nlohmann::json;
 
 TEST(ShellCalls, ClassifiesByExactName) {
+  enum class Call {
+    kAnswered,    // a row of the table, named exactly so
+    kNotAllowed,  // a shell call the page may not make
+    kNone,        // not a shell call: the command handler gets it
+  };
   struct Case {
     std::string_view cmd;
-    ShellCall call;
+    Call call;
   };
   const Case cases[] = {
-      {"plugin:app|version", ShellCall::kAppVersion},
-      {"plugin:dialog|open", ShellCall::kDialogOpen},
-      {"plugin:dialog|message", ShellCall::kDialogMessage},
-      {"plugin:process|restart", ShellCall::kProcessRestart},
-      {"plugin:updater|check", ShellCall::kUpdaterCheck},
-      {"plugin:updater|download_and_install", ShellCall::kUpdaterDownloadAndInstall},
-      {"plugin:updater|download", ShellCall::kNotAllowed},
-      {"plugin:process|exit", ShellCall::kNotAllowed},
-      {"plugin:dialog|save", ShellCall::kNotAllowed},
-      {"plugin:app|Version", ShellCall::kNotAllowed},
-      {"plugin:", ShellCall::kNotAllowed},
-      {"list_sites", ShellCall::kNone},
-      {"Plugin:app|version", ShellCall::kNone},
-      {"", ShellCall::kNone},
+      {"plugin:app|version", Call::kAnswered},
+      {"plugin:dialog|open", Call::kAnswered},
+      {"plugin:dialog|message", Call::kAnswered},
+      {"plugin:process|restart", Call::kAnswered},
+      {"plugin:updater|check", Call::kAnswered},
+      {"plugin:updater|download_and_install", Call::kAnswered},
+      {"plugin:updater|download", Call::kNotAllowed},
+      {"plugin:process|exit", Call::kNotAllowed},
+      {"plugin:dialog|save", Call::kNotAllowed},
+      {"plugin:app|Version", Call::kNotAllowed},
+      {"plugin:", Call::kNotAllowed},
+      {"list_sites", Call::kNone},
+      {"Plugin:app|version", Call::kNone},
+      {"", Call::kNone},
   };
-  for (const auto& c : cases) EXPECT_EQ(classify_call(c.cmd), c.call) << c.cmd;
+  for (const auto& c : cases) {
+    const ShellCallRow* row = find_shell_call(c.cmd);
+    const Call call = row != nullptr         ? Call::kAnswered
+                      : is_shell_call(c.cmd) ? Call::kNotAllowed
+                                             : Call::kNone;
+    EXPECT_EQ(call, c.call) << c.cmd;
+    if (row != nullptr) {
+      EXPECT_EQ(row->name, c.cmd);
+    }
+  }
 }
 
 TEST(ShellCalls, ReadsTheFolderPickerOptions) {

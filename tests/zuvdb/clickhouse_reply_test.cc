@@ -305,9 +305,6 @@ TEST(ClickHouseTransport, FailuresBeforeAnyReply) {
     EXPECT_TRUE(r.error().starts_with(k.prefix)) << r.error();
     EXPECT_EQ(r.error().find("secret"), std::string::npos);
   }
-  // Only ClickHouse handles are taken.
-  const EngineHandle sqlite = SqliteHandle(nullptr);
-  EXPECT_EQ(clickhouse_query(sqlite, "SELECT 1", 1).error(), "not a ClickHouse connection");
 }
 
 }  // namespace

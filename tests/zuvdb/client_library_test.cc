@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "os/libcurl_api.h"
 #include "zuvdb/connection.h"
-#include "zuvdb/libcurl_api.h"
 #include "zuvdb/libpq_api.h"
 #include "zuvdb/mariadb_api.h"
 #include "zuvdb/query.h"
@@ -39,7 +39,7 @@ void PrintTo(const EngineLibrary& library, std::ostream* out) {
 const std::array<EngineLibrary, 3> kEngineLibraries = {{
     {Engine::Mysql, MariadbApi::kSoname},
     {Engine::Postgres, LibpqApi::kSoname},
-    {Engine::ClickHouse, LibcurlApi::kSoname},
+    {Engine::ClickHouse, os::LibcurlApi::kSoname},
 }};
 
 // Taken before main, before any test has run.
@@ -103,7 +103,7 @@ void expect_library_functions() {
 TEST(ClientLibrary, PointersAreTheNamedFunctions) {
   expect_library_functions<MariadbApi>();
   expect_library_functions<LibpqApi>();
-  expect_library_functions<LibcurlApi>();
+  expect_library_functions<os::LibcurlApi>();
 }
 
 struct SqliteVersion {

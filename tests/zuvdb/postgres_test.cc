@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "commands/database_records.h"
 #include "ipc/page_form.h"
 #include "support/scoped_env.h"
 #include "zuvdb/catalog.h"

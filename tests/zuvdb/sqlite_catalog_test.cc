@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "commands/database_records.h"
 #include "ipc/page_form.h"
 #include "zuvdb/catalog.h"
 #include "zuvdb/connection.h"

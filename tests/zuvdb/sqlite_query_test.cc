@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "commands/database_records.h"
 #include "ipc/page_form.h"
 #include "zuvdb/catalog.h"
 #include "zuvdb/connection.h"

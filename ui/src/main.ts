@@ -8,17 +8,21 @@ import { systemClock } from "./lib/clock";
 import { startPage } from "./lib/start";
 import { browserThemeEnv, initTheme } from "./lib/theme";
 import { invoke } from "./lib/transport";
+import { DIAGNOSTICS_TAB } from "./views/doctor/doctor";
 
 startPage({
   document,
   initTheme: () => initTheme(browserThemeEnv()),
   mount: (target) => {
-    const app = createApp({
-      invoke,
-      clock: systemClock,
-      storage: window.localStorage,
-      writeClipboard: async (text: string) => navigator.clipboard.writeText(text),
-    });
+    const app = createApp(
+      {
+        invoke,
+        clock: systemClock,
+        storage: window.localStorage,
+        writeClipboard: async (text: string) => navigator.clipboard.writeText(text),
+      },
+      { diagnosticsTab: DIAGNOSTICS_TAB },
+    );
     mount(App, { target, props: { app } });
   },
   setTimeout: (fn, ms) => window.setTimeout(fn, ms),

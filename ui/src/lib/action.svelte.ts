@@ -11,10 +11,14 @@ export interface ActionOptions<T> {
   confirm?: string;
   /** The text shown on success; by default the result itself when it is a text. */
   message?: (result: T) => string | null | Promise<string | null>;
-  /** Run on success after the message; by default the owner's refresh. Not awaited. */
-  after?: (result: T) => unknown;
+  /** Run on success after the message; by default the owner's refresh; null for nothing. Not awaited. */
+  after?: ((result: T) => unknown) | null;
+  /** The owner's refresh runs after a failure too (what the call changed is read again either way). */
+  refreshOnFailure?: boolean;
   /** Where the texts go instead of the toast (a view's own message line). */
   report?: (text: string) => void;
+  /** Where a failure's text goes instead of `report` (a card's own error box). */
+  fail?: (text: string) => void;
 }
 
 export interface ActionDeps {
@@ -50,10 +54,12 @@ export class Actions {
           ? result
           : null;
       if (text !== null) report(text);
-      void (options.after ?? this.deps.refresh)(result);
+      const after = options.after === undefined ? this.deps.refresh : options.after;
+      if (after !== null) void after(result);
       return true;
     } catch (reason) {
-      report(errorText(reason));
+      (options.fail ?? report)(errorText(reason));
+      if (options.refreshOnFailure) void this.deps.refresh();
       return false;
     } finally {
       if (key !== undefined) this.flags[key] = false;

@@ -19,6 +19,9 @@ function setup(replies: Record<string, unknown> = {}) {
   return { native, toasts, refreshed, actions, call };
 }
 
+/** A card's own error box. */
+const boxes: string[] = [];
+
 describe("action", () => {
   it("holds its busy flag for the call's life, shows the text and refreshes", async () => {
     const gate = deferred();
@@ -86,4 +89,31 @@ describe("action", () => {
     expect(native.commands()).toEqual(sent);
     expect(toasts).toEqual(shown);
   });
+
+  // what follows a success and a failure, and where each text goes
+  it.each([
+    { reply: "migrated", options: { after: null }, shown: ["migrated"], followed: [] },
+    {
+      reply: failure("refused"),
+      options: { refreshOnFailure: true },
+      shown: ["refused"],
+      followed: ["refresh"],
+    },
+    {
+      reply: failure("refused"),
+      options: { fail: (text: string) => boxes.push(text) },
+      shown: [],
+      followed: [],
+      boxed: ["refused"],
+    },
+  ])(
+    "$options: shows $shown, then $followed",
+    async ({ reply, options, shown, followed, boxed }) => {
+      boxes.length = 0;
+      const { actions, toasts, refreshed, call } = setup({ mysql_migrate: reply });
+      const args = { host: "127.0.0.1", port: 3306, user: "root", password: "" };
+      await actions.run(call("mysql_migrate", args), options);
+      expect([toasts, refreshed, boxes]).toEqual([shown, followed, boxed ?? []]);
+    },
+  );
 });

@@ -9,7 +9,7 @@ import { rememberPick } from "./picks";
 import { Shell } from "./shell.svelte";
 import { Toast, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
-import { UpdateFlow } from "../views/update/update.svelte";
+import { UpdateFlow } from "./update.svelte";
 
 /** What the page gets from its host: the window's bridge and the browser's facilities. */
 export interface Platform {
@@ -39,7 +39,13 @@ export interface App {
   update: UpdateFlow;
 }
 
-export function createApp(platform: Platform): App {
+/** What the app context needs to know of the views. */
+export interface ViewFacts {
+  /** The view that shows the diagnostics. */
+  diagnosticsTab: string;
+}
+
+export function createApp(platform: Platform, views: ViewFacts): App {
   const { invoke, clock, storage } = platform;
   const api = makeApi(invoke);
   const toast = new Toast(clock);
@@ -60,6 +66,7 @@ export function createApp(platform: Platform): App {
       notify: (text) => app.notify(text),
       clock,
       remember: (name) => rememberPick(storage, clock, name),
+      diagnosticsTab: views.diagnosticsTab,
     }),
     update: new UpdateFlow({
       invoke,

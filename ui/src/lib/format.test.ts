@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { statusClass, methodClass } from "./colours";
+import { statusClass } from "./colours";
 import { clockTime, clockTimeMillis, countOf } from "./format";
 
 describe("times", () => {
@@ -37,16 +37,5 @@ describe("traffic colours", () => {
     [503, "err"],
   ])("status %i is %s", (status, cls) => {
     expect(statusClass(status)).toBe(cls);
-  });
-
-  it.each([
-    ["GET", "method get"],
-    ["post", "method post"],
-    ["PUT", "method put"],
-    ["PATCH", "method put"],
-    ["DELETE", "method delete"],
-    ["OPTIONS", "method"],
-  ])("method %s is %s", (method, cls) => {
-    expect(methodClass(method)).toBe(cls);
   });
 });

@@ -153,6 +153,7 @@ describe("shell keys", () => {
   it.each(cases)("$name", (c) => {
     const state: ShellState = {
       tab: "sites",
+      sitesTab: "sites",
       overlay: null,
       focused: null,
       filter: "",

@@ -33,8 +33,12 @@ export function fromTextEntry(target: EventTarget | null): boolean {
   return tag === "INPUT" && TEXT_LIKE_INPUTS.has((el?.type ?? "text").toLowerCase());
 }
 
-/** The shell's part that the keys read and change. */
-export type KeyState = Pick<Shell, "tab" | "overlay" | "focused"> & {
+/** What the keys read and change: the shell's tab and overlay, and the Sites tab's filter. */
+export type KeyState = Pick<Shell, "tab" | "overlay"> & {
+  /** The id of the tab the filter keys work in. */
+  sitesTab: string;
+  /** The Sites filter's focused site. */
+  focused: string | null;
   focusFilter(select: boolean): void;
 };
 
@@ -51,7 +55,7 @@ export function handleShellKey(state: KeyState, press: KeyPress): void {
     return;
   }
   const paletteOpen = state.overlay === "palette";
-  if (state.tab === "sites" && !paletteOpen) {
+  if (state.tab === state.sitesTab && !paletteOpen) {
     const findKey = command && (key === "f" || key === "F");
     const slash = key === "/" && !fromTextEntry(press.target);
     if (findKey || slash) {
@@ -63,7 +67,7 @@ export function handleShellKey(state: KeyState, press: KeyPress): void {
   }
   if (key === "Escape") {
     const dialog = state.overlay === "settings" || state.overlay === "about";
-    if (state.tab === "sites" && state.focused !== null && !paletteOpen && !dialog) {
+    if (state.tab === state.sitesTab && state.focused !== null && !paletteOpen && !dialog) {
       state.focused = null;
     }
     if (dialog) state.overlay = null;

@@ -1,5 +1,6 @@
 // Calls to the desktop shell's own facilities, made through the same
 // `invoke` under their plugin names.
+import { invokeWithChannel } from "./channel";
 import type { Invoke } from "./transport";
 
 export const PARK_PICKER_TITLE = "Choose a directory to park";
@@ -22,4 +23,23 @@ export async function confirmDialog(invoke: Invoke, message: string): Promise<bo
 export async function appVersion(invoke: Invoke): Promise<string> {
   const version = await invoke("plugin:app|version");
   return typeof version === "string" ? version : "";
+}
+
+/** The updater's check: null, or the offered update's record as the shell gives it. */
+export function checkForUpdate(invoke: Invoke): Promise<unknown> {
+  return invoke("plugin:updater|check");
+}
+
+/** Downloads and installs the offered update `rid`; `onEvent` gets its progress events in order. */
+export function downloadAndInstall(
+  invoke: Invoke,
+  rid: unknown,
+  onEvent: (message: unknown) => void,
+): Promise<unknown> {
+  return invokeWithChannel(invoke, "plugin:updater|download_and_install", { rid }, onEvent);
+}
+
+/** Relaunches the application; answers only when it could not. */
+export function relaunch(invoke: Invoke): Promise<unknown> {
+  return invoke("plugin:process|restart");
 }

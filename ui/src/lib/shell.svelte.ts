@@ -1,13 +1,14 @@
 // The application shell's state and operations: the daemon's state re-read
 // every 4000 ms, the current view and the site it carries, the one open
-// overlay, the Sites filter and focus mode, the fit problems of the sites,
-// and the daemon buttons.
-import { tick } from "svelte";
+// overlay, the fit problems of the sites, and the daemon buttons.
+import { Actions } from "./action.svelte";
 import type { Api } from "./api";
 import { every, type Clock } from "./clock";
 import { siteUrl } from "./format";
-import { appVersion, pickFolder, PARK_PICKER_TITLE } from "./native";
+import { appVersion, confirmDialog, pickFolder, PARK_PICKER_TITLE } from "./native";
+import { Newest } from "./newest.svelte";
 import { isWebUrl } from "./openable";
+import { restartDaemon } from "./restart";
 import { errorText, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
 import type {
@@ -18,12 +19,10 @@ import type {
   SiteFit,
   SiteStatus,
 } from "./types";
-import type { ViewId } from "../views/views";
 
 export const REFRESH_MS = 4000;
 export const DAEMON_STOPPED = "daemon stopped";
 export const DAEMON_STARTED = "daemon started";
-export const DAEMON_RESTARTED = "daemon restarted";
 
 /** The overlays; at most one is open at a time. */
 export type OverlayId = "palette" | "settings" | "newSite" | "about";
@@ -35,8 +34,8 @@ export interface ShellDeps {
   clock: Clock;
   /** Records a pick of the site for the palette's recent list. */
   remember: (name: string) => void;
-  /** Puts the keyboard focus in the Sites filter, selecting its text when asked. */
-  focusFilter?: (select: boolean) => void;
+  /** The tab whose view shows the diagnostics: they are read when it is opened and at each refresh while it is shown. */
+  diagnosticsTab?: string;
 }
 
 /** Each site's name and PHP version, the sites' order kept. */
@@ -57,7 +56,8 @@ export function fitMapOf(fits: SiteFit[]): Record<string, FitProblem[]> {
 // Lists that arrive from the native side are only ever replaced whole, so
 // they are kept raw: no per-record proxies when 500 sites arrive.
 export class Shell {
-  tab = $state<ViewId>("sites");
+  /** The shown view's id. */
+  tab = $state("sites");
   running = $state(false);
   status = $state.raw<DaemonStatus | null>(null);
   sites = $state.raw<SiteStatus[]>([]);
@@ -66,14 +66,11 @@ export class Shell {
   diagnostics = $state.raw<DiagnosticEntry[]>([]);
   loading = $state(true);
   overlay = $state<OverlayId | null>(null);
-  filter = $state("");
-  focused = $state<string | null>(null);
   /** The site a palette action carries into the Requests, Database or Logs view. */
   navSite = $state.raw<SiteStatus | null>(null);
   fit = $state.raw<Record<string, FitProblem[]>>({});
   fitKey = $state("");
   appVersion = $state("");
-  restarting = $state(false);
 
   /** The PHP versions of the builds, in list order. */
   readonly phpVersions = $derived(this.php.map((build) => build.version));
@@ -82,11 +79,32 @@ export class Shell {
     this.status !== null && this.appVersion !== "" && this.status.version !== this.appVersion,
   );
 
-  /** The Sites filter field while it is shown; set by the Sites page. */
-  filterInput = $state.raw<HTMLInputElement | null>(null);
   private stop: (() => void) | null = null;
+  // Refreshes overlap when the daemon is slow: each step keeps only its
+  // newest answer.
+  readonly #runningLoads = new Newest();
+  readonly #listLoads = new Newest();
+  readonly #nodeLoads = new Newest();
+  readonly #diagnosticLoads = new Newest();
+  readonly #fitLoads = new Newest();
+  readonly #sitesRead: ((sites: SiteStatus[], loading: boolean) => void)[] = [];
 
-  constructor(private readonly deps: ShellDeps) {}
+  /** The shell's own buttons; each refreshes what it changed. */
+  readonly #actions: Actions;
+
+  constructor(private readonly deps: ShellDeps) {
+    this.#actions = new Actions({
+      // looked up at each call, so a test can watch the notify it handed in
+      notify: (text) => this.deps.notify(text),
+      confirm: (message) => confirmDialog(deps.invoke, message),
+      refresh: () => this.refresh(),
+    });
+  }
+
+  /** The version bar's restart is under way. */
+  get restarting(): boolean {
+    return this.#actions.busy("restart");
+  }
 
   mount(): void {
     this.stop = every(this.deps.clock, REFRESH_MS, () => void this.refresh());
@@ -104,88 +122,104 @@ export class Shell {
   }
 
   async refresh(): Promise<void> {
+    await this.#read();
+    this.loading = false;
+    this.settle();
+  }
+
+  /** The refresh's steps in order; a failing or overtaken step ends it, a failure shown. */
+  async #read(): Promise<void> {
     const { api, notify } = this.deps;
-    try {
-      this.running = await api.daemonRunning();
-      this.settle();
-      if (!this.running) {
+    const answered = await this.#runningLoads.load(
+      () => api.daemonRunning(),
+      (running) => {
+        this.running = running;
+        this.settle();
+        if (running) return;
+        // what an earlier refresh still reads belongs to the daemon that ran
+        this.#listLoads.drop();
+        this.#nodeLoads.drop();
+        this.#diagnosticLoads.drop();
         this.status = null;
         this.sites = [];
-        return;
-      }
-      const [status, sites, php] = await Promise.all([
-        api.status(),
-        api.listSites(),
-        api.phpList(),
-      ]);
-      this.status = status;
-      this.sites = sites;
-      this.php = php;
-      this.settle();
-      const nodes = await api.nodeList();
-      this.nodeMajors = nodes.filter((node) => node.installed).map((node) => node.major);
-      if (this.tab === "doctor") this.diagnostics = await api.doctor();
-    } catch (reason) {
-      notify(errorText(reason));
-    } finally {
-      this.loading = false;
-      this.settle();
-    }
+      },
+      notify,
+    );
+    if (!answered || !this.running) return;
+    const listed = await this.#listLoads.load(
+      () => Promise.all([api.status(), api.listSites(), api.phpList()]),
+      ([status, sites, php]) => {
+        this.status = status;
+        this.sites = sites;
+        this.php = php;
+        this.settle();
+      },
+      notify,
+    );
+    if (!listed) return;
+    const noded = await this.#nodeLoads.load(
+      () => api.nodeList(),
+      (nodes) => {
+        this.nodeMajors = nodes.filter((node) => node.installed).map((node) => node.major);
+      },
+      notify,
+    );
+    if (noded && this.#showsDiagnostics(this.tab)) await this.#readDiagnostics(notify);
+  }
+
+  #showsDiagnostics(tab: string): boolean {
+    return this.deps.diagnosticsTab !== undefined && tab === this.deps.diagnosticsTab;
+  }
+
+  /** The diagnostics; a failure is shown only through `fail`. */
+  #readDiagnostics(fail?: Notify): Promise<boolean> {
+    return this.#diagnosticLoads.load(
+      () => this.deps.api.doctor(),
+      (diagnostics) => {
+        this.diagnostics = diagnostics;
+      },
+      fail,
+    );
+  }
+
+  /** Calls `fn` with the sites and the loading flag whenever a refresh has read them. */
+  onSitesRead(fn: (sites: SiteStatus[], loading: boolean) => void): void {
+    this.#sitesRead.push(fn);
   }
 
   /** Follow-ups of a change of the running flag, the sites or loading. */
   private settle(): void {
+    for (const fn of this.#sitesRead) fn(this.sites, this.loading);
     const key = fitKeyOf(this.sites);
     if (this.running && key !== "" && key !== this.fitKey) {
       this.fitKey = key;
-      this.deps.api.siteFit().then(
+      void this.#fitLoads.load(
+        () => this.deps.api.siteFit(),
         (fits) => {
           this.fit = fitMapOf(fits);
         },
-        () => {},
       );
-    }
-    if (
-      !this.loading &&
-      this.focused !== null &&
-      !this.sites.some((site) => site.name === this.focused)
-    ) {
-      this.focused = null;
     }
   }
 
-  /** The toolbar's Start/Stop and the content's "Start daemon". */
+  /** The toolbar's Start/Stop and the content's "Start daemon"; the shell is read again either way. */
   async daemonButton(): Promise<void> {
-    const { api, notify } = this.deps;
+    const { api } = this.deps;
     this.loading = true;
-    try {
-      if (this.running) {
-        await api.stopDaemon();
-        notify(DAEMON_STOPPED);
-      } else {
-        await api.startDaemon();
-        notify(DAEMON_STARTED);
-      }
-    } catch (reason) {
-      notify(errorText(reason));
-    }
+    const stop = this.running;
+    await this.#actions.run(() => (stop ? api.stopDaemon() : api.startDaemon()), {
+      message: () => (stop ? DAEMON_STOPPED : DAEMON_STARTED),
+      after: null,
+    });
     await this.refresh();
   }
 
   /** The version bar's "Restart daemon". */
   async restartDaemon(): Promise<void> {
-    const { api, notify } = this.deps;
-    this.restarting = true;
-    try {
-      await api.restartDaemon();
-      notify(DAEMON_RESTARTED);
-    } catch (reason) {
-      notify(errorText(reason));
-    }
-    this.restarting = false;
-    await this.refresh();
+    await restartDaemon(this.#actions, this.deps.api, "versionBar");
   }
 
+  /** Parks a folder the user picks; a cancelled picker does nothing. */
   async parkFolder(): Promise<void> {
     const { api, notify, invoke } = this.deps;
     let path: string | null;
@@ -196,11 +230,7 @@ export class Shell {
       return;
     }
     if (path === null) return;
-    try {
-      notify(await api.park(path));
-    } catch (reason) {
-      notify(errorText(reason));
-    }
+    await this.#actions.run(() => api.park(path), { after: null });
     await this.refresh();
   }
 
@@ -208,23 +238,10 @@ export class Shell {
    * Shows a view, carrying `site` into it (the Requests, Database and Logs
    * views read it when they are created); a sidebar click carries none.
    */
-  goTo(id: ViewId, site: SiteStatus | null = null): void {
+  goTo(id: string, site: SiteStatus | null = null): void {
     this.navSite = site;
     this.tab = id;
-    if (id !== "doctor" || !this.running) return;
-    this.deps.api.doctor().then(
-      (diagnostics) => {
-        this.diagnostics = diagnostics;
-      },
-      () => {},
-    );
-  }
-
-  focusSite(site: SiteStatus): void {
-    this.deps.remember(site.name);
-    this.filter = "";
-    this.focused = site.name;
-    this.tab = "sites";
+    if (this.#showsDiagnostics(id) && this.running) void this.#readDiagnostics();
   }
 
   /**
@@ -235,20 +252,6 @@ export class Shell {
     this.deps.remember(site.name);
     const url = siteUrl(site);
     if (isWebUrl(url)) this.deps.api.openUrl(url).catch(() => {});
-  }
-
-  clearFocus(): void {
-    this.focused = null;
-    this.filter = "";
-    this.focusFilter(false);
-  }
-
-  focusFilter(select: boolean): void {
-    if (this.deps.focusFilter) return this.deps.focusFilter(select);
-    void tick().then(() => {
-      this.filterInput?.focus();
-      if (select) this.filterInput?.select();
-    });
   }
 
   openOverlay(id: OverlayId): void {

@@ -25,7 +25,6 @@ const upReplies = (): Record<string, Reply> => ({
 function setup(replies: Record<string, Reply> = upReplies(), state?: Partial<ShellState>) {
   const native = fakeNative(replies);
   const toasts: string[] = [];
-  const filterFocus: boolean[] = [];
   const picks: string[] = [];
   const shell = Object.assign(
     new Shell({
@@ -34,11 +33,11 @@ function setup(replies: Record<string, Reply> = upReplies(), state?: Partial<She
       notify: (text) => toasts.push(text),
       clock: systemClock,
       remember: (name) => picks.push(name),
-      focusFilter: (select) => filterFocus.push(select),
+      diagnosticsTab: "doctor",
     }),
     state,
   );
-  return { native, toasts, filterFocus, picks, s: shell, shell };
+  return { native, toasts, picks, s: shell, shell };
 }
 
 describe("refresh", () => {
@@ -112,7 +111,6 @@ describe("refresh", () => {
         sites: [site("a")],
         php: [{ version: "8.3" } as never],
         nodeMajors: ["20"],
-        focused: "a",
       },
     );
     await shell.refresh();
@@ -120,7 +118,6 @@ describe("refresh", () => {
     expect(s).toMatchObject({ running: false, status: null, sites: [], loading: false });
     expect(s.php).toHaveLength(1);
     expect(s.nodeMajors).toEqual(["20"]);
-    expect(s.focused).toBeNull();
   });
 
   it("reads the tab when the doctor step is reached, not when the refresh began", async () => {
@@ -137,7 +134,7 @@ describe("refresh", () => {
     expect(s.diagnostics).toHaveLength(1);
   });
 
-  it("applies overlapping refreshes in the order their answers arrive", async () => {
+  it("keeps the newer sites when overlapping refreshes answer out of order", async () => {
     const first = deferred();
     const second = deferred();
     const queue = [first, second];
@@ -152,7 +149,7 @@ describe("refresh", () => {
     expect(s.sites.map((x) => x.name)).toEqual(["newer"]);
     first.resolve([site("older")]);
     await older;
-    expect(s.sites.map((x) => x.name)).toEqual(["older"]);
+    expect(s.sites.map((x) => x.name)).toEqual(["newer"]);
   });
 
   describe("timer", () => {
@@ -359,34 +356,10 @@ describe("tabs and focus", () => {
     expect(native.commands().includes("doctor")).toBe(c.loads);
   });
 
-  it("go_to carries a site; focus_site records the pick and narrows the list", () => {
-    const { s, shell, picks } = setup(upReplies(), { tab: "logs", filter: "abc" });
+  it("go_to carries a site", () => {
+    const { s, shell } = setup(upReplies(), { tab: "logs" });
     shell.goTo("database", site("shop"));
     expect(s).toMatchObject({ tab: "database", navSite: { name: "shop" } });
-    shell.focusSite(site("shop"));
-    expect(s).toMatchObject({ tab: "sites", focused: "shop", filter: "" });
-    expect(picks).toEqual(["shop"]);
-  });
-
-  it("clear_focus empties the filter and puts the keyboard focus in it", () => {
-    const { s, shell, filterFocus } = setup(upReplies(), { focused: "a", filter: "x" });
-    shell.clearFocus();
-    expect(s).toMatchObject({ focused: null, filter: "" });
-    expect(filterFocus).toEqual([false]);
-  });
-
-  it("a focused site that disappears ends focus mode when the refresh ends", async () => {
-    const replies = upReplies();
-    const { s, shell } = setup(replies, {
-      focused: "alpha",
-      loading: false,
-      sites: [site("alpha")],
-    });
-    await shell.refresh();
-    expect(s.focused).toBe("alpha");
-    replies.list_sites = [site("beta")];
-    await shell.refresh();
-    expect(s.focused).toBeNull();
   });
 
   it("open_site records the pick and drops a failure", async () => {

@@ -3,7 +3,8 @@
 import { flushSync, mount, unmount, type Component } from "svelte";
 import { appContext, createApp, type App } from "../lib/app";
 import { systemClock, type Clock } from "../lib/clock";
-import type { FakeNative } from "./fake-invoke";
+import { DIAGNOSTICS_TAB } from "../views/doctor/doctor";
+import { fakeNative, type FakeNative, type Reply } from "./fake-invoke";
 
 /** Local storage's interface over a map. */
 export function memoryStorage(): Storage {
@@ -32,15 +33,18 @@ export function testApp(
   options: { clock?: Clock; clipboard?: (text: string) => Promise<void> } = {},
 ): TestApp {
   const copied: string[] = [];
-  const app = createApp({
-    invoke: native.invoke,
-    clock: options.clock ?? systemClock,
-    storage: memoryStorage(),
-    writeClipboard: async (text) => {
-      copied.push(text);
-      await options.clipboard?.(text);
+  const app = createApp(
+    {
+      invoke: native.invoke,
+      clock: options.clock ?? systemClock,
+      storage: memoryStorage(),
+      writeClipboard: async (text) => {
+        copied.push(text);
+        await options.clipboard?.(text);
+      },
     },
-  });
+    { diagnosticsTab: DIAGNOSTICS_TAB },
+  );
   const toasts: string[] = [];
   const show = app.toast.show;
   app.notify = (text: string) => {
@@ -48,6 +52,24 @@ export function testApp(
     show(text);
   };
   return Object.assign(app, { toasts, copied });
+}
+
+export const CLIPBOARD_REFUSAL = "NotAllowedError: Write permission denied.";
+
+/**
+ * The app context over scripted replies, for a state class's tests: the
+ * clock reads `time`, and the clipboard refuses while `refuses` is set.
+ */
+export function appOver(replies: Record<string, Reply> = {}) {
+  const native = fakeNative(replies);
+  const control = { time: 0, refuses: false };
+  const app = testApp(native, {
+    clock: { ...systemClock, now: () => control.time },
+    clipboard: async () => {
+      if (control.refuses) throw CLIPBOARD_REFUSAL;
+    },
+  });
+  return Object.assign(control, { native, app });
 }
 
 const mounted: Record<string, unknown>[] = [];

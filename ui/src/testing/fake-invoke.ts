@@ -64,6 +64,26 @@ export function deferred<T = unknown>(): Deferred<T> {
   return { promise, resolve, reject };
 }
 
+/**
+ * A reply held until the test gives it: each call waits for an answer of its
+ * own, `answer(i, value)` settles the i-th call, `fail(i, text)` fails it.
+ */
+export function heldReplies() {
+  const calls: Deferred<unknown>[] = [];
+  return {
+    reply: () => {
+      const call = deferred();
+      calls.push(call);
+      return call.promise;
+    },
+    get count() {
+      return calls.length;
+    },
+    answer: (i: number, value: unknown) => calls[i].resolve(structuredClone(value)),
+    fail: (i: number, text: string) => calls[i].reject(text),
+  };
+}
+
 /** Lets every settled promise's handlers run. */
 export async function settle(): Promise<void> {
   for (let i = 0; i < 10; i++) await Promise.resolve();

@@ -4,6 +4,7 @@
 // result while its run is the latest and its connection and table are still
 // chosen. Anything later is dropped, so a slow answer for one table can never
 // give an edit of another table its key.
+import { Newest } from "../../lib/newest.svelte";
 import {
   editText,
   gridEditable,
@@ -15,8 +16,8 @@ import {
   tableQuery,
   type ResultSource,
 } from "./grid";
+import type { App } from "../../lib/app";
 import type {
-  Cell,
   ColumnInfo,
   ConnectionInfo,
   ForeignKey,
@@ -25,22 +26,8 @@ import type {
 } from "../../lib/types";
 import { noDatabaseText, nothingWrittenText, updatedText } from "./texts";
 
-/** The native calls the view makes. */
-export interface DatabaseApi {
-  dbConnections(): Promise<ConnectionInfo[]>;
-  dbTables(key: string): Promise<string[]>;
-  dbQuery(key: string, sql: string): Promise<QueryResult>;
-  dbColumns(key: string, table: string): Promise<ColumnInfo[]>;
-  dbIndexes(key: string, table: string): Promise<IndexInfo[]>;
-  dbForeignKeys(key: string): Promise<ForeignKey[]>;
-  dbUpdateCell(
-    key: string,
-    table: string,
-    column: string,
-    value: string | null,
-    pk: [string, Cell][],
-  ): Promise<unknown>;
-}
+/** What the browser takes from the page's app context. */
+export type BrowserDeps = Pick<App, "api" | "notify">;
 
 export type Mode = "data" | "schema";
 
@@ -58,19 +45,27 @@ export class DatabaseBrowser {
   indexes = $state.raw<IndexInfo[]>([]);
   foreignKeys = $state.raw<ForeignKey[]>([]);
   error = $state("");
-  running = $state(false);
   /** the connection whose tables are being listed */
   listing = $state.raw<ConnectionInfo | null>(null);
-  schemaBusy = $state(false);
   editing = $state<{ row: number; col: number } | null>(null);
   editText = $state("");
 
   private source = $state.raw<ResultSource | null>(null);
-  private connectionTurn = 0;
-  private tableTurn = 0;
-  private runTurn = 0;
-  private schemaTurn = 0;
-  private resultTurn = 0;
+  readonly #connectionLoads = new Newest();
+  /** the chosen connection's tables */
+  readonly #tableLoads = new Newest();
+  /** the chosen table's columns */
+  readonly #columnLoads = new Newest();
+  readonly #runs = new Newest();
+  readonly #schemaLoads = new Newest();
+
+  get running(): boolean {
+    return this.#runs.busy;
+  }
+
+  get schemaBusy(): boolean {
+    return this.#schemaLoads.busy;
+  }
 
   readonly primaryKey = $derived(primaryKeyColumns(this.columns));
   readonly production = $derived(
@@ -88,25 +83,27 @@ export class DatabaseBrowser {
     }),
   );
 
-  constructor(
-    private readonly api: DatabaseApi,
-    private readonly notify: (text: string) => void,
-  ) {}
+  private readonly api: BrowserDeps["api"];
+  private readonly notify: BrowserDeps["notify"];
+
+  constructor(deps: BrowserDeps) {
+    this.api = deps.api;
+    this.notify = deps.notify;
+  }
 
   /** Lists the connections and chooses the one named `site`, or else the first. */
   async open(site: string | null): Promise<void> {
-    const turn = this.connectionTurn;
-    let list: ConnectionInfo[];
-    try {
-      list = await this.api.dbConnections();
-    } catch {
-      // The view then shows its empty state.
-      if (turn === this.connectionTurn) this.loaded = true;
-      return;
-    }
-    if (turn !== this.connectionTurn) return;
-    this.connections = list;
-    this.loaded = true;
+    const listed = await this.#connectionLoads.load(
+      () => this.api.dbConnections(),
+      (list) => {
+        this.connections = list;
+        this.loaded = true;
+      },
+      // the view then shows its empty state
+      () => (this.loaded = true),
+    );
+    if (!listed) return;
+    const list = this.connections;
     const found = site === null ? undefined : list.find((c) => c.key === site);
     if (site !== null && found === undefined) this.notify(noDatabaseText(site));
     const first = found ?? list[0];
@@ -115,15 +112,13 @@ export class DatabaseBrowser {
 
   /** Drops every reply still on its way (the view is closing). */
   close(): void {
-    this.connectionTurn++;
-    this.tableTurn++;
-    this.runTurn++;
-    this.schemaTurn++;
+    for (const loads of [this.#connectionLoads, this.#tableLoads, this.#columnLoads]) loads.drop();
+    this.#runs.drop();
+    this.#schemaLoads.drop();
   }
 
   async chooseConnection(connection: ConnectionInfo): Promise<void> {
-    const turn = ++this.connectionTurn;
-    this.tableTurn++;
+    this.close();
     this.chosen = connection;
     this.result = null;
     this.source = null;
@@ -135,20 +130,25 @@ export class DatabaseBrowser {
     this.foreignKeys = [];
     this.editing = null;
     this.listing = connection;
-    try {
-      const names = await this.api.dbTables(connection.key);
-      if (turn === this.connectionTurn) this.tables = names;
-    } catch (e) {
-      if (turn === this.connectionTurn) this.error = String(e);
-    } finally {
-      if (turn === this.connectionTurn) this.listing = null;
-    }
+    await this.#tableLoads.load(
+      () => this.api.dbTables(connection.key),
+      (names) => {
+        this.tables = names;
+        this.listing = null;
+      },
+      (text) => {
+        this.error = text;
+        this.listing = null;
+      },
+    );
   }
 
   async chooseTable(table: string): Promise<void> {
     const connection = this.chosen;
     if (connection === null) return;
-    const turn = ++this.tableTurn;
+    this.#columnLoads.drop();
+    this.#runs.drop();
+    this.#schemaLoads.drop();
     this.table = table;
     this.mode = "data";
     this.sql = tableQuery(connection.engine, table);
@@ -156,77 +156,64 @@ export class DatabaseBrowser {
     this.indexes = [];
     this.foreignKeys = [];
     this.editing = null;
-    try {
-      const columns = await this.api.dbColumns(connection.key, table);
-      if (turn === this.tableTurn) this.columns = columns;
-    } catch {
+    let stands = false;
+    await this.#columnLoads.load(
+      () => this.api.dbColumns(connection.key, table),
+      (columns) => {
+        this.columns = columns;
+        stands = true;
+      },
       // Without columns the grid is simply not editable.
-    }
-    if (turn === this.tableTurn) await this.run();
+      () => (stands = true),
+    );
+    if (stands) await this.run();
   }
 
   async run(): Promise<void> {
     const connection = this.chosen;
     const sql = this.sql.trim();
     if (connection === null || sql === "") return;
-    const turn = ++this.runTurn;
-    const connectionTurn = this.connectionTurn;
-    const tableTurn = this.tableTurn;
     const source: ResultSource = { key: connection.key, table: this.table, sql };
-    const current = () =>
-      turn === this.runTurn &&
-      connectionTurn === this.connectionTurn &&
-      tableTurn === this.tableTurn;
-    this.running = true;
+    this.#runs.drop();
     this.error = "";
     this.editing = null;
-    try {
-      const result = await this.api.dbQuery(connection.key, sql);
-      if (current()) {
-        this.resultTurn++;
+    await this.#runs.load(
+      () => this.api.dbQuery(connection.key, sql),
+      (result) => {
         this.result = result;
         this.source = source;
-      }
-    } catch (e) {
-      if (current()) {
-        this.error = String(e);
+      },
+      (text) => {
+        this.error = text;
         this.result = null;
         this.source = null;
-      }
-    } finally {
-      if (turn === this.runTurn) this.running = false;
-    }
+      },
+    );
   }
 
   showData(): void {
     this.mode = "data";
   }
 
+  /** Columns, then indexes, then foreign keys; the first failure shows and skips the rest. */
   async showSchema(): Promise<void> {
     const connection = this.chosen;
     const table = this.table;
     if (connection === null || table === null) return;
     this.mode = "schema";
     this.error = "";
-    const turn = ++this.schemaTurn;
-    const tableTurn = this.tableTurn;
-    const current = () => turn === this.schemaTurn && tableTurn === this.tableTurn;
-    this.schemaBusy = true;
-    try {
-      const columns = await this.api.dbColumns(connection.key, table);
-      if (!current()) return;
-      this.columns = columns;
-      const indexes = await this.api.dbIndexes(connection.key, table);
-      if (!current()) return;
-      this.indexes = indexes;
-      const keys = await this.api.dbForeignKeys(connection.key);
-      if (!current()) return;
-      this.foreignKeys = keys.filter((k) => k.table === table);
-    } catch (e) {
-      if (current()) this.error = String(e);
-    } finally {
-      if (turn === this.schemaTurn) this.schemaBusy = false;
-    }
+    this.#schemaLoads.drop();
+    const loads = this.#schemaLoads;
+    const fail = (text: string) => (this.error = text);
+    const columns = () => this.api.dbColumns(connection.key, table);
+    if (!(await loads.load(columns, (list) => (this.columns = list), fail))) return;
+    const indexes = () => this.api.dbIndexes(connection.key, table);
+    if (!(await loads.load(indexes, (list) => (this.indexes = list), fail))) return;
+    await loads.load(
+      () => this.api.dbForeignKeys(connection.key),
+      (keys) => (this.foreignKeys = keys.filter((k) => k.table === table)),
+      fail,
+    );
   }
 
   /** Opens a cell's editor, or says why its row cannot be written. */
@@ -266,7 +253,7 @@ export class DatabaseBrowser {
     if (!shouldWrite(row[cell.col] ?? null, text)) return;
     const column = result.columns[cell.col]!;
     const pk = primaryKeyPairs(this.primaryKey, result.columns, row);
-    const resultTurn = this.resultTurn;
+    const source = this.source;
     let written: unknown;
     try {
       written = await this.api.dbUpdateCell(connection.key, table, column, text, pk);
@@ -278,7 +265,8 @@ export class DatabaseBrowser {
       this.notify(nothingWrittenText(column));
       return;
     }
-    if (resultTurn === this.resultTurn && this.result !== null) {
+    // the grid still shows the result the cell was edited in
+    if (source === this.source && this.result !== null) {
       const rows = this.result.rows.slice();
       const changed = rows[cell.row]!.slice();
       changed[cell.col] = text;

@@ -1,32 +1,37 @@
 import { describe, expect, it } from "vitest";
-import { DatabaseBrowser, type DatabaseApi } from "./browser.svelte";
+import { API_TABLE, makeApi, type ApiMethod } from "../../lib/api";
+import { fakeNative, settle } from "../../testing/fake-invoke";
+import { DatabaseBrowser } from "./browser.svelte";
 import { tableQuery } from "./grid";
 import type { ColumnInfo, ConnectionInfo, QueryResult } from "../../lib/types";
 
 interface Pending {
-  method: keyof DatabaseApi;
+  method: ApiMethod;
   args: unknown[];
   resolve: (value: unknown) => void;
   reject: (reason: unknown) => void;
 }
 
-/** Every call waits until the test answers it. */
+/**
+ * The database commands over the contract-checked native side; every call
+ * waits until the test answers it. Calls are listed as the view's method
+ * and its parameters.
+ */
 function heldApi() {
   const pending: Pending[] = [];
   const calls: [string, ...unknown[]][] = [];
-  const api = new Proxy({} as DatabaseApi, {
-    get:
-      (_, method: keyof DatabaseApi) =>
-      (...args: unknown[]) =>
-        new Promise((resolve, reject) => {
-          calls.push([method, ...args]);
-          pending.push({ method, args, resolve, reject });
-        }),
-  });
-  const settle = async () => {
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  };
-  const take = (method: keyof DatabaseApi, match?: (args: unknown[]) => boolean) => {
+  const replies: Record<string, (args: Record<string, unknown>) => Promise<unknown>> = {};
+  for (const [method, command, keys] of API_TABLE) {
+    if (!method.startsWith("db")) continue;
+    replies[command] = (args) =>
+      new Promise((resolve, reject) => {
+        const values = keys.map((key) => args[key.replace(/\?$/, "")]);
+        calls.push([method, ...values]);
+        pending.push({ method, args: values, resolve, reject });
+      });
+  }
+  const api = makeApi(fakeNative(replies).invoke);
+  const take = (method: ApiMethod, match?: (args: unknown[]) => boolean) => {
     const at = pending.findIndex((p) => p.method === method && (!match || match(p.args)));
     if (at < 0) throw new Error(`no pending ${method}`);
     return pending.splice(at, 1)[0]!;
@@ -35,11 +40,11 @@ function heldApi() {
     api,
     calls,
     pending,
-    async answer(method: keyof DatabaseApi, value: unknown, match?: (a: unknown[]) => boolean) {
+    async answer(method: ApiMethod, value: unknown, match?: (a: unknown[]) => boolean) {
       take(method, match).resolve(structuredClone(value));
       await settle();
     },
-    async fail(method: keyof DatabaseApi, text: string) {
+    async fail(method: ApiMethod, text: string) {
       take(method).reject(text);
       await settle();
     },
@@ -72,7 +77,7 @@ const rows = (columns: string[], data: (string | null)[][]): QueryResult => ({
 function setup() {
   const native = heldApi();
   const toasts: string[] = [];
-  const db = new DatabaseBrowser(native.api, (t) => toasts.push(t));
+  const db = new DatabaseBrowser({ api: native.api, notify: (t) => toasts.push(t) });
   return { native, toasts, db };
 }
 

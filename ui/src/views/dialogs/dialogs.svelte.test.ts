@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import { deferred } from "../../testing/fake-invoke";
+import { makeApi } from "../../lib/api";
+import { deferred, failure, fakeNative, type Reply } from "../../testing/fake-invoke";
 import { NewSiteDialogState } from "./new-site-dialog.svelte";
-import { SETTINGS_SAVED, SettingsDialogState, type SettingsApi } from "./settings-dialog.svelte";
+import { SETTINGS_SAVED, SettingsDialogState } from "./settings-dialog.svelte";
 
 const VIEW = {
   tld: "test",
@@ -14,30 +15,34 @@ const VIEW = {
   http_port: 80,
 };
 
-function settings(over: Partial<SettingsApi> = {}) {
+type Args = Record<string, unknown>;
+
+function settings(replies: Record<string, Reply> = {}) {
   const log: string[] = [];
-  const api: SettingsApi = {
-    getSettings: vi.fn(async () => structuredClone(VIEW)),
-    updateSettings: async (patch) => void log.push(`update ${JSON.stringify(patch)}`),
-    park: async (p) => void log.push(`park ${p}`),
-    unpark: async (p) => void log.push(`unpark ${p}`),
-    ...over,
-  };
+  const native = fakeNative({
+    get_settings: VIEW,
+    update_settings: (args: Args) => void log.push(`update ${JSON.stringify(args.patch)}`),
+    park_dir: (args: Args) => void log.push(`park ${args.path}`),
+    unpark_dir: (args: Args) => void log.push(`unpark ${args.path}`),
+    ...replies,
+  });
   let picked: string | null = null;
   const dialog = new SettingsDialogState({
-    api,
+    api: makeApi(native.invoke),
     notify: (t) => void log.push(`toast ${t}`),
+    confirm: async () => true,
     pickFolder: async () => picked,
     readTheme: () => "dark",
     applyTheme: (t) => void log.push(`theme ${t}`),
     onclose: () => void log.push("close"),
   });
-  return { dialog, log, api, pick: (p: string | null) => (picked = p) };
+  const reads = () => native.commands().filter((c) => c === "get_settings").length;
+  return { dialog, log, reads, pick: (p: string | null) => (picked = p) };
 }
 
 describe("SettingsDialogState", () => {
   it("reads once for the page's life and keeps unsaved edits", async () => {
-    const { dialog, api, log } = settings();
+    const { dialog, reads, log } = settings();
     expect(dialog.theme).toBe("dark");
     dialog.openChanged(true);
     await vi.waitFor(() => expect(dialog.settings).not.toBeNull());
@@ -45,21 +50,22 @@ describe("SettingsDialogState", () => {
     dialog.openChanged(false);
     dialog.openChanged(true);
     expect(dialog.settings!.tld).toBe("dev");
-    expect(api.getSettings).toHaveBeenCalledTimes(1);
+    expect(reads()).toBe(1);
     expect(log).toEqual([]);
   });
 
   it("tries a failed read once per opening", async () => {
-    const getSettings = vi.fn(() => Promise.reject("daemon unreachable: refused"));
-    const { dialog, log } = settings({ getSettings });
+    const { dialog, log, reads } = settings({
+      get_settings: failure("daemon unreachable: refused"),
+    });
     dialog.openChanged(true);
     await vi.waitFor(() => expect(log).toEqual(["toast daemon unreachable: refused"]));
     dialog.openChanged(true);
     dialog.openChanged(true);
-    expect(getSettings).toHaveBeenCalledTimes(1);
+    expect(reads()).toBe(1);
     dialog.openChanged(false);
     dialog.openChanged(true);
-    expect(getSettings).toHaveBeenCalledTimes(2);
+    expect(reads()).toBe(2);
   });
 
   it("saves the patch, then parks, then unparks, and closes", async () => {
@@ -88,9 +94,9 @@ describe("SettingsDialogState", () => {
     const parks: string[] = [];
     let fail = true;
     const { dialog, log, pick } = settings({
-      park: async (p) => {
-        parks.push(p);
-        if (p === "/b" && fail) throw "park failed: /b";
+      park_dir: ({ path }: Args) => {
+        parks.push(path as string);
+        if (path === "/b" && fail) return failure("park failed: /b");
       },
     });
     dialog.openChanged(true);
@@ -109,7 +115,7 @@ describe("SettingsDialogState", () => {
 
   it("marks itself saving while the save runs and applies the theme at once", async () => {
     const gate = deferred<unknown>();
-    const { dialog, log } = settings({ updateSettings: () => gate.promise });
+    const { dialog, log } = settings({ update_settings: () => gate.promise });
     dialog.openChanged(true);
     await vi.waitFor(() => expect(dialog.settings).not.toBeNull());
     const saving = dialog.save();
@@ -122,22 +128,24 @@ describe("SettingsDialogState", () => {
   });
 });
 
-function newSite(replies: { create?: () => Promise<unknown>; php?: () => Promise<unknown> } = {}) {
+function newSite(replies: { create?: Reply; php?: Reply } = {}) {
   const log: string[] = [];
   let picked: string | null = null;
-  const dialog = new NewSiteDialogState({
-    api: {
-      phpList: replies.php ?? (async () => [{ version: "8.4" }, { version: "8.3" }]),
-      createSite: async (...args) => {
-        log.push(`create ${JSON.stringify(args)}`);
-        return replies.create ? replies.create() : "created shop";
-      },
-      link: async (path, name) => {
-        log.push(`link ${path} ${name}`);
-        return "linked";
-      },
+  const native = fakeNative({
+    php_list: replies.php ?? [{ version: "8.4" }, { version: "8.3" }],
+    create_site: (args: Args) => {
+      log.push(`create ${JSON.stringify(Object.values(args))}`);
+      return replies.create ?? "created shop";
     },
+    link_dir: (args: Args) => {
+      log.push(`link ${args.path} ${args.name}`);
+      return "linked";
+    },
+  });
+  const dialog = new NewSiteDialogState({
+    api: makeApi(native.invoke),
     notify: (t) => void log.push(`toast ${t}`),
+    confirm: async () => true,
     pickFolder: async (title) => {
       log.push(`picker ${title}`);
       return picked;
@@ -155,7 +163,7 @@ describe("NewSiteDialogState", () => {
     dialog.php = "8.3";
     await dialog.opened();
     expect(dialog.php).toBe("8.3");
-    const failing = newSite({ php: () => Promise.reject("boom") });
+    const failing = newSite({ php: failure("boom") });
     await failing.dialog.opened();
     expect(failing.dialog.phpVersions).toEqual([]);
     expect(failing.log).toEqual([]);
@@ -180,7 +188,7 @@ describe("NewSiteDialogState", () => {
   });
 
   it("sends nothing for a blank custom repository, and keeps values after a failure", async () => {
-    const { dialog, log } = newSite({ create: () => Promise.reject("exists already") });
+    const { dialog, log } = newSite({ create: failure("exists already") });
     Object.assign(dialog, { name: "shop", starter: "custom", repo: "  " });
     await dialog.create();
     expect(log).toEqual(["toast Enter a community starter-kit repo (vendor/package)"]);

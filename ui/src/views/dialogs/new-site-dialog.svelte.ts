@@ -1,6 +1,8 @@
 // The New site dialog's state, kept for the page's life: only the name and
 // the git toggle are reset, after a successful create or link.
-import { errorText, type Notify } from "../../lib/toast.svelte";
+import { Actions } from "../../lib/action.svelte";
+import type { App } from "../../lib/app";
+import { errorText } from "../../lib/toast.svelte";
 import {
   createArgs,
   LINK_PICKER_TITLE,
@@ -10,22 +12,7 @@ import {
   type Starter,
 } from "./new-site";
 
-export interface NewSiteApi {
-  phpList(): Promise<unknown>;
-  createSite(
-    name: string,
-    parent: string,
-    kind: string,
-    php: string | null,
-    initGit: boolean,
-  ): Promise<unknown>;
-  link(path: string, name: null): Promise<unknown>;
-}
-
-export interface NewSiteDeps {
-  api: NewSiteApi;
-  notify: Notify;
-  pickFolder: (title: string) => Promise<string | null>;
+export interface NewSiteDeps extends Pick<App, "api" | "notify" | "confirm" | "pickFolder"> {
   onclose: () => void;
 }
 
@@ -38,32 +25,39 @@ export class NewSiteDialogState {
   php = $state("");
   initGit = $state(false);
   phpVersions = $state<string[]>([]);
-  busy = $state(false);
   readonly #deps: NewSiteDeps;
+  readonly #actions: Actions;
 
   constructor(deps: NewSiteDeps) {
     this.#deps = deps;
+    this.#actions = new Actions({ ...deps, refresh: () => {} });
+  }
+
+  /** A create or link is under way. */
+  get busy(): boolean {
+    return this.#actions.busy("create");
   }
 
   /** Each opening re-reads the PHP versions; a failure keeps the list and says nothing. */
   async opened(): Promise<void> {
     try {
-      const rows = await this.#deps.api.phpList();
-      if (!Array.isArray(rows)) return;
-      this.phpVersions = rows
-        .map((row: { version?: unknown }) => row?.version)
-        .filter((v): v is string => typeof v === "string");
+      this.phpVersions = (await this.#deps.api.phpList()).map((build) => build.version);
       if (this.php === "" && this.phpVersions.length > 0) this.php = this.phpVersions[0];
     } catch {
       // the list stays as it was
     }
   }
 
-  #done(message: unknown): void {
-    this.#deps.notify(String(message));
-    this.name = "";
-    this.initGit = false;
-    this.#deps.onclose();
+  /** Runs a create or link; on success the name and the git toggle are reset and the dialog closes. */
+  #run(call: () => Promise<string>): Promise<boolean> {
+    return this.#actions.run(call, {
+      busy: "create",
+      after: () => {
+        this.name = "";
+        this.initGit = false;
+        this.#deps.onclose();
+      },
+    });
   }
 
   async create(): Promise<void> {
@@ -84,14 +78,7 @@ export class NewSiteDialogState {
       return;
     }
     const a: CreateArgs = built.args;
-    this.busy = true;
-    try {
-      this.#done(await api.createSite(a.name, a.parent, a.kind, a.php, a.initGit));
-    } catch (reason) {
-      notify(errorText(reason));
-    } finally {
-      this.busy = false;
-    }
+    await this.#run(() => api.createSite(a.name, a.parent, a.kind, a.php, a.initGit));
   }
 
   async browseParent(): Promise<void> {
@@ -114,13 +101,6 @@ export class NewSiteDialogState {
       return;
     }
     if (folder === null) return;
-    this.busy = true;
-    try {
-      this.#done(await api.link(folder, null));
-    } catch (reason) {
-      notify(errorText(reason));
-    } finally {
-      this.busy = false;
-    }
+    await this.#run(() => api.link(folder, null));
   }
 }

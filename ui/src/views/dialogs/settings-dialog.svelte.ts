@@ -3,24 +3,15 @@
 // again only at the next opening. A save sends the patch, parks the new
 // folders and unparks the removed ones, one call after another; each folder
 // that succeeded counts as saved, so a later save does not send it again.
-import { errorText, type Notify } from "../../lib/toast.svelte";
-import type { SettingsPatch } from "../../lib/types";
+import { Actions } from "../../lib/action.svelte";
+import type { App } from "../../lib/app";
+import { errorText } from "../../lib/toast.svelte";
 import { parkPlan, patchOf, withFolder, type SettingsForm } from "./settings";
 
 export const SETTINGS_SAVED = "settings saved";
 export const PARK_PICKER_TITLE = "Choose a directory to park";
 
-export interface SettingsApi {
-  getSettings(): Promise<unknown>;
-  updateSettings(patch: SettingsPatch): Promise<unknown>;
-  park(path: string): Promise<unknown>;
-  unpark(path: string): Promise<unknown>;
-}
-
-export interface SettingsDeps {
-  api: SettingsApi;
-  notify: Notify;
-  pickFolder: (title: string) => Promise<string | null>;
+export interface SettingsDeps extends Pick<App, "api" | "notify" | "confirm" | "pickFolder"> {
   readTheme: () => string;
   applyTheme: (choice: string) => void;
   onclose: () => void;
@@ -28,36 +19,26 @@ export interface SettingsDeps {
 
 export type SettingsPage = "general" | "mail";
 
-function formOf(view: unknown): SettingsForm {
-  const v = (view ?? {}) as Partial<SettingsForm>;
-  const texts = (list: unknown) =>
-    Array.isArray(list) ? list.filter((x): x is string => typeof x === "string") : [];
-  return {
-    tld: typeof v.tld === "string" ? v.tld : "",
-    default_php: typeof v.default_php === "string" ? v.default_php : "",
-    auto_start: v.auto_start === true,
-    mail_enabled: v.mail_enabled === true,
-    mail_port: typeof v.mail_port === "number" ? v.mail_port : null,
-    parked: texts(v.parked),
-    php_versions: texts(v.php_versions),
-  };
-}
-
 export class SettingsDialogState {
   page = $state<SettingsPage>("general");
   settings = $state<SettingsForm | null>(null);
   parked = $state<string[]>([]);
   theme = $state("auto");
-  saving = $state(false);
   /** the parked list as last read or saved */
   #loaded: string[] = [];
   #triedThisOpening = false;
   #loading = false;
   readonly #deps: SettingsDeps;
+  readonly #actions: Actions;
 
   constructor(deps: SettingsDeps) {
     this.#deps = deps;
+    this.#actions = new Actions({ ...deps, refresh: () => {} });
     this.theme = deps.readTheme();
+  }
+
+  get saving(): boolean {
+    return this.#actions.busy("save");
   }
 
   get loadedParked(): readonly string[] {
@@ -78,10 +59,18 @@ export class SettingsDialogState {
   async load(): Promise<void> {
     this.#loading = true;
     try {
-      const form = formOf(await this.#deps.api.getSettings());
-      this.settings = form;
-      this.parked = [...form.parked];
-      this.#loaded = [...form.parked];
+      const view = await this.#deps.api.getSettings();
+      this.settings = {
+        tld: view.tld,
+        default_php: view.default_php,
+        auto_start: view.auto_start,
+        mail_enabled: view.mail_enabled,
+        mail_port: view.mail_port,
+        parked: [...view.parked],
+        php_versions: [...view.php_versions],
+      };
+      this.parked = [...view.parked];
+      this.#loaded = [...view.parked];
     } catch (reason) {
       this.#deps.notify(errorText(reason));
     } finally {
@@ -112,27 +101,23 @@ export class SettingsDialogState {
   async save(): Promise<void> {
     const form = this.settings;
     if (form === null || this.saving) return;
-    const { api, notify } = this.#deps;
-    this.saving = true;
+    const { api } = this.#deps;
     const working = [...this.parked];
-    try {
-      await api.updateSettings(patchOf(form));
-      const plan = parkPlan(working, this.#loaded);
-      for (const folder of plan.park) {
-        await api.park(folder);
-        this.#loaded = [...this.#loaded, folder];
-      }
-      for (const folder of plan.unpark) {
-        await api.unpark(folder);
-        this.#loaded = this.#loaded.filter((f) => f !== folder);
-      }
-      this.#loaded = working;
-      notify(SETTINGS_SAVED);
-      this.#deps.onclose();
-    } catch (reason) {
-      notify(errorText(reason));
-    } finally {
-      this.saving = false;
-    }
+    await this.#actions.run(
+      async () => {
+        await api.updateSettings(patchOf(form));
+        const plan = parkPlan(working, this.#loaded);
+        for (const folder of plan.park) {
+          await api.park(folder);
+          this.#loaded = [...this.#loaded, folder];
+        }
+        for (const folder of plan.unpark) {
+          await api.unpark(folder);
+          this.#loaded = this.#loaded.filter((f) => f !== folder);
+        }
+        this.#loaded = working;
+      },
+      { busy: "save", message: () => SETTINGS_SAVED, after: () => this.#deps.onclose() },
+    );
   }
 }

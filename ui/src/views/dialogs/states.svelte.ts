@@ -31,17 +31,13 @@ export function dialogStates(app: App): DialogStates {
   if (found) return found;
   found = {
     settings: new SettingsDialogState({
-      api: app.api,
-      notify: app.notify,
-      pickFolder: app.pickFolder,
+      ...app,
       readTheme: () => readTheme(browserThemeEnv()),
       applyTheme: (choice) => applyTheme(browserThemeEnv(), choice),
       onclose: closer(app, "settings"),
     }),
     newSite: new NewSiteDialogState({
-      api: app.api,
-      notify: app.notify,
-      pickFolder: app.pickFolder,
+      ...app,
       onclose: closer(app, "newSite"),
     }),
     about: new AboutState(),

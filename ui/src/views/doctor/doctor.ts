@@ -1,4 +1,7 @@
-// The mark in front of one health check.
+// The Doctor view's id and the mark in front of one health check.
+
+/** The view that shows the diagnostics, which the shell reads while it is shown. */
+export const DIAGNOSTICS_TAB = "doctor";
 
 export type MarkTone = "green" | "amber" | "red";
 

@@ -1,9 +1,10 @@
 import { flushSync } from "svelte";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { deferred, fakeNative, settle, type Deferred } from "../../testing/fake-invoke";
 import { site } from "../../testing/fixtures";
 import { mountIn, testApp, unmountAll } from "../../testing/app";
 import LogsView from "./LogsView.svelte";
+import { REFRESH_MS } from "./logs";
 
 afterEach(unmountAll);
 
@@ -67,6 +68,21 @@ describe("the Logs view", () => {
     expect((await view(target)).messages).toEqual(["from site"]);
     pending[0].reply.resolve([entry("from nginx")]);
     expect((await view(target)).messages).toEqual(["from site"]);
+  });
+
+  it("keeps the newer entries when two readings of one source answer out of order", async () => {
+    vi.useFakeTimers();
+    try {
+      const { target, pending } = render(null);
+      await vi.advanceTimersByTimeAsync(REFRESH_MS);
+      expect(pending.map((p) => p.path)).toEqual([SOURCES[0].path, SOURCES[0].path]);
+      pending[1].reply.resolve([entry("newer")]);
+      expect((await view(target)).messages).toEqual(["newer"]);
+      pending[0].reply.resolve([entry("older")]);
+      expect((await view(target)).messages).toEqual(["newer"]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("cuts a megabyte without a break in the table and shows it whole, in pieces, when chosen", async () => {

@@ -1,13 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  badgeOf,
-  dateText,
-  entriesStand,
-  levelTone,
-  sourceForSite,
-  startPick,
-  visibleEntries,
-} from "./logs";
+import { badgeOf, dateText, levelTone, sourceForSite, startPick, visibleEntries } from "./logs";
 import type { LogEntry } from "../../lib/types";
 
 const src = (name: string, path: string, kind = "laravel") => ({ name, path, kind });
@@ -104,15 +96,5 @@ describe("the source of a site", () => {
   it("has nothing to pick in an empty list, and still says the site has no log", () => {
     expect(startPick([], null, null)).toEqual({ select: null, noSiteLog: false });
     expect(startPick([], "/Users/me/site", null)).toEqual({ select: null, noSiteLog: true });
-  });
-});
-
-describe("which entry answers stand", () => {
-  it.each([
-    ["/a.log", "/a.log", true],
-    ["/b.log", "/a.log", false],
-    [null, "/a.log", false],
-  ])("selected %s, answer for %s → %s", (selected, requested, stands) => {
-    expect(entriesStand(selected, requested)).toBe(stands);
   });
 });

@@ -1,6 +1,5 @@
 // What the Logs view derives from the sources and entries: badges, level
-// colours, the search, the source picked for a site, and which entry answers
-// still belong to the selected source.
+// colours, the search and the source picked for a site.
 
 import type { LogEntry, LogSource } from "../../lib/types";
 
@@ -82,13 +81,4 @@ export function startPick(
   const noSiteLog = sitePath !== null && match === undefined && selected === null;
   if (selected !== null || sources.length === 0) return { select: null, noSiteLog };
   return { select: (match ?? sources[0]).path, noSiteLog };
-}
-
-/**
- * Whether an answer of `log_entries` for `requested` may replace the entry
- * list: only while that source is still the selected one. A late answer for
- * a source the user has left is dropped.
- */
-export function entriesStand(selected: string | null, requested: string): boolean {
-  return selected === requested;
 }

@@ -1,8 +1,16 @@
 import { flushSync } from "svelte";
-import { afterEach, describe, expect, it } from "vitest";
-import { deferred, fakeNative, failure, settle, type Deferred } from "../../testing/fake-invoke";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  deferred,
+  fakeNative,
+  failure,
+  heldReplies,
+  settle,
+  type Deferred,
+} from "../../testing/fake-invoke";
 import { mountIn, testApp, unmountAll } from "../../testing/app";
 import MailView from "./MailView.svelte";
+import { MAIL_POLL_MS } from "./mail";
 
 afterEach(unmountAll);
 
@@ -101,6 +109,26 @@ describe("the reader and late answers", () => {
     target.querySelector<HTMLButtonElement>(".bar .btn")!.click();
     expect((await shown(target)).subject).toBe("First");
     expect(app.toasts).toEqual(["daemon unreachable: Connection refused (os error 111)"]);
+  });
+
+  it("keeps the newer list when two polls answer out of order", async () => {
+    vi.useFakeTimers();
+    try {
+      const polls = heldReplies();
+      const { native, target } = render();
+      native.replies.mail_list = polls.reply;
+      await vi.advanceTimersByTimeAsync(MAIL_POLL_MS * 2);
+      polls.answer(1, [summary(3, "Newer")]);
+      await settle();
+      polls.answer(0, [summary(1, "Older")]);
+      const subjects = async () => {
+        await shown(target);
+        return [...target.querySelectorAll(".item .subject")].map((e) => e.textContent);
+      };
+      expect(await subjects()).toEqual(["Newer"]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

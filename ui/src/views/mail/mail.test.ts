@@ -1,14 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  bodyOf,
-  firstTab,
-  MailChoice,
-  messageCount,
-  recipients,
-  sizeText,
-  subjectText,
-  tabsOf,
-} from "./mail";
+import { bodyOf, firstTab, messageCount, recipients, sizeText, subjectText, tabsOf } from "./mail";
 import type { CapturedEmail } from "../../lib/types";
 
 describe("sizes", () => {
@@ -80,20 +71,5 @@ describe("reader tabs", () => {
     [{ text: null, html: "h" }, "text", "raw"],
   ] as const)("%j on tab %s shows %s", (parts, tab, shown) => {
     expect(bodyOf({ ...base, ...parts }, tab)).toBe(shown);
-  });
-});
-
-describe("which mail_get answer may open", () => {
-  it("drops an answer for a message the user left, and any after the reader closed", () => {
-    const choice = new MailChoice();
-    expect(choice.stands(1)).toBe(false);
-    choice.choose(1);
-    choice.choose(2);
-    expect(choice.stands(1)).toBe(false); // late answer for 1
-    expect(choice.stands(2)).toBe(true);
-    choice.choose(1); // back to 1: its answers open again
-    expect(choice.stands(1)).toBe(true);
-    choice.forget();
-    expect(choice.stands(1)).toBe(false);
   });
 });

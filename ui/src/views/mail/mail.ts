@@ -1,7 +1,9 @@
-// What the Mail view derives from the caught messages: counts, sizes, the
-// reader's tabs, and which `mail_get` answer may still open its message.
+// What the Mail view derives from the caught messages: counts, sizes and the
+// reader's tabs.
 
 import type { CapturedEmail } from "../../lib/types";
+
+export const MAIL_POLL_MS = 3000;
 
 /** The parts of a message the reader shows. */
 type MailMessage = Pick<CapturedEmail, "text" | "html">;
@@ -53,27 +55,4 @@ export function bodyOf(message: MailMessage, tab: ReaderTab): ReaderTab {
   if (tab === "html" && message.html) return "html";
   if (tab === "text" && message.text) return "text";
   return "raw";
-}
-
-/**
- * The message the reader waits for. Answers of `mail_get` arrive in any
- * order; only the answer for the message last asked for, while the reader
- * still waits for it, may open; the others belong to a message the user has
- * left and are dropped.
- */
-export class MailChoice {
-  #wanted: number | null = null;
-
-  choose(id: number): void {
-    this.#wanted = id;
-  }
-
-  /** The reader was closed (Clear all): no answer may open it again. */
-  forget(): void {
-    this.#wanted = null;
-  }
-
-  stands(id: number): boolean {
-    return this.#wanted === id;
-  }
 }

@@ -1,8 +1,10 @@
 // Running the palette's site actions, and building a site's action list
 // from the dev and tunnel lists read at that moment.
+import type { Api } from "../../lib/api";
+import { copyText, showText, type Clipboard } from "../../lib/copy";
 import { isAbsolutePath } from "../../lib/openable";
 import { errorText, type Notify } from "../../lib/toast.svelte";
-import { shareToast } from "../sites/sites";
+import { shareSite } from "../sites/share";
 import type { FitProblem, SiteStatus, TunnelStatus } from "../../lib/types";
 import type { ViewId } from "../views";
 import { siteActions, type SiteEffect } from "./commands";
@@ -11,23 +13,24 @@ import type { Item } from "./items";
 export const URL_COPIED = "URL copied";
 
 /** The native calls the actions make. */
-export interface ActionApi {
-  devStart(site: string): Promise<unknown>;
-  devStop(site: string): Promise<unknown>;
-  devList(): Promise<string[]>;
-  tunnelList(): Promise<TunnelStatus[]>;
-  tunnelStart(site: string, subdomain: null, basicAuth: null): Promise<TunnelStatus[]>;
-  tunnelStop(site: string): Promise<unknown>;
-  secure(name: string, enable: boolean): Promise<unknown>;
-  isolate(name: string, version: string): Promise<unknown>;
-  openPath(path: string): Promise<unknown>;
-}
+export type ActionApi = Pick<
+  Api,
+  | "devStart"
+  | "devStop"
+  | "devList"
+  | "tunnelList"
+  | "tunnelStart"
+  | "tunnelStop"
+  | "secure"
+  | "isolate"
+  | "openPath"
+>;
 
 /** The shell's operations and the page's facilities the actions reach. */
 export interface ActionOps {
   api: ActionApi;
   notify: Notify;
-  writeClipboard: (text: string) => Promise<void>;
+  clipboard: Clipboard;
   focusSite: (site: SiteStatus) => void;
   openSite: (site: SiteStatus) => void;
   goTo: (view: ViewId, site: SiteStatus) => void;
@@ -60,24 +63,13 @@ export async function runEffect(
       return ops.runAction(() => api.isolate(site.name, effect.version));
     case "check":
       return notify(effect.message);
-    case "share": {
-      let url: string;
-      try {
-        const tunnels = await api.tunnelStart(site.name, null, null);
-        url = tunnels[0]?.public_url ?? "";
-      } catch (reason) {
-        return notify(errorText(reason));
-      }
-      const copied = await ops.writeClipboard(url).then(
-        () => true,
-        () => false,
+    case "share":
+      return shareSite(api, ops.clipboard, site).then(notify, (reason) =>
+        notify(errorText(reason)),
       );
-      return notify(shareToast(site.hostname, url, copied));
-    }
     case "copy":
-      return ops.writeClipboard(effect.url).then(
-        () => notify(URL_COPIED),
-        () => notify(effect.url),
+      return copyText(ops.clipboard, effect.url, { done: URL_COPIED, refused: showText }).then(
+        notify,
       );
     case "reveal":
       if (!isAbsolutePath(effect.path)) return;

@@ -1,4 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
+import { makeApi } from "../../lib/api";
+import { failure, fakeNative, type Reply } from "../../testing/fake-invoke";
 import { site } from "../../testing/fixtures";
 import type { SiteStatus, TunnelStatus } from "../../lib/types";
 import { makeActionsFor, runEffect, type ActionOps } from "./actions";
@@ -125,28 +127,30 @@ describe("paletteCommands", () => {
   });
 });
 
+type Args = Record<string, unknown>;
+
 function ops(
-  over: Partial<ActionOps["api"]> = {},
+  replies: Record<string, Reply> = {},
   clipboard: (t: string) => Promise<void> = async () => {},
 ) {
   const toasts: string[] = [];
   const calls: string[] = [];
-  const api: ActionOps["api"] = {
-    devStart: async (s) => `dev started for ${s}`,
-    devStop: async (s) => `dev stopped for ${s}`,
-    devList: async () => [],
-    tunnelList: async () => [],
-    tunnelStart: async () => [tunnel("shop.test", "https://abc.example")],
-    tunnelStop: async (s) => `stopped ${s}`,
-    secure: async (n, e) => `${n} secure=${e}`,
-    isolate: async (n, v) => `${n} on ${v}`,
-    openPath: async () => null,
-    ...over,
-  };
+  const native = fakeNative({
+    dev_start: (a: Args) => `dev started for ${a.site}`,
+    dev_stop: (a: Args) => `dev stopped for ${a.site}`,
+    dev_list: [],
+    tunnel_list: [],
+    tunnel_start: [tunnel("shop.test", "https://abc.example")],
+    tunnel_stop: (a: Args) => `stopped ${a.site}`,
+    secure_site: (a: Args) => `${a.name} secure=${a.enable}`,
+    isolate_site: (a: Args) => `${a.name} on ${a.version}`,
+    open_path: null,
+    ...replies,
+  });
   const o: ActionOps = {
-    api,
+    api: makeApi(native.invoke),
     notify: (t) => void toasts.push(t),
-    writeClipboard: clipboard,
+    clipboard: { write: clipboard },
     focusSite: (s) => void calls.push(`focus ${s.name}`),
     openSite: (s) => void calls.push(`open ${s.name}`),
     goTo: (v, s) => void calls.push(`go ${v} ${s.name}`),
@@ -186,8 +190,8 @@ describe("runEffect", () => {
     };
     const t = ops(
       {
-        tunnelStart: async () => Promise.reject("daemon unreachable: refused"),
-        openPath: () => Promise.reject("nope"),
+        tunnel_start: failure("daemon unreachable: refused"),
+        open_path: failure("nope"),
       },
       refuse,
     );
@@ -195,7 +199,7 @@ describe("runEffect", () => {
     await runEffect({ kind: "copy", url: "http://shop.test" }, shop, t.o);
     await runEffect({ kind: "reveal", path: "/p" }, shop, t.o);
     expect(t.toasts).toEqual(["daemon unreachable: refused", "http://shop.test"]);
-    const empty = ops({ tunnelStart: async () => [] }, refuse);
+    const empty = ops({ tunnel_start: [] }, refuse);
     await runEffect({ kind: "share" }, shop, empty.o);
     expect(empty.toasts).toEqual(["Sharing shop.test → "]);
   });
@@ -204,8 +208,8 @@ describe("runEffect", () => {
 describe("makeActionsFor", () => {
   it("reads the dev and tunnel lists at once and treats a failure as empty", async () => {
     const t = ops({
-      devList: async () => ["shop"],
-      tunnelList: () => Promise.reject("boom"),
+      dev_list: ["shop"],
+      tunnel_list: failure("boom"),
     });
     const items = await makeActionsFor(t.o)(site("shop"));
     expect(items.map((i) => i.label)).toContain("Stop dev (Vite + queue)");

@@ -133,8 +133,3 @@ export function siteActions(site: SiteStatus, ctx: SiteContext): SiteAction[] {
   ];
   return actions.filter((action): action is SiteAction => action !== false);
 }
-
-/** The share toast of the palette. */
-export function sharingText(hostname: string, publicUrl: string): string {
-  return `Sharing ${hostname} → ${publicUrl} (copied)`;
-}

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { deferred } from "../../testing/fake-invoke";
+import { makeApi } from "../../lib/api";
+import { deferred, failure, fakeNative } from "../../testing/fake-invoke";
 import { site } from "../../testing/fixtures";
 import type { SiteStatus } from "../../lib/types";
 import type { Item } from "./items";
@@ -37,38 +38,37 @@ function setup(extra: Partial<PaletteProps> = {}) {
     onopen: (s) => log.push(`open ${s.name}`),
     ...extra,
   });
-  const api = {
-    siteActivity: vi.fn(async (_paths: string[]): Promise<unknown> => ({})),
-    requestLog: vi.fn(async (): Promise<unknown> => []),
-  };
+  const native = fakeNative({ site_activity: {}, request_log: [] });
   const palette = new Palette(() => props, {
-    api,
+    api: makeApi(native.invoke),
     picks: () => new Map(),
     now: () => 0,
     focusInput: () => {},
     revealSelected: () => {},
   });
-  return { palette, props, log, api };
+  return { palette, props, log, native };
 }
 
 const titles = (p: Palette) => p.rows.map((r) => r.title);
 
 describe("Palette", () => {
   it("reads the activity on opening: git for non-container sites, then 500 requests", async () => {
-    const { palette, props, api } = setup();
+    const { palette, props, native } = setup();
     props.sites = [site("shop"), site("box", { docker: true })];
-    api.siteActivity.mockResolvedValue({ "/home/dev/Code/shop": 5 });
-    api.requestLog.mockResolvedValue([{ site: "box", epoch_ms: 3 }]);
+    native.replies.site_activity = { "/home/dev/Code/shop": 5 };
+    native.replies.request_log = [{ site: "box", epoch_ms: 3 }];
     palette.opened();
     await vi.waitFor(() => expect(titles(palette)).toEqual(["shop.test", "box.test"]));
-    expect(api.siteActivity).toHaveBeenCalledWith(["/home/dev/Code/shop"]);
-    expect(api.requestLog).toHaveBeenCalledWith(null, 500);
+    expect(native.calls).toEqual([
+      { cmd: "site_activity", args: { paths: ["/home/dev/Code/shop"] } },
+      { cmd: "request_log", args: { site: null, limit: 500 } },
+    ]);
   });
 
   it("keeps the other map when one activity read fails", async () => {
-    const { palette, api } = setup();
-    api.siteActivity.mockRejectedValue("boom");
-    api.requestLog.mockResolvedValue([{ site: "blog", epoch_ms: 3 }]);
+    const { palette, native } = setup();
+    native.replies.site_activity = failure("boom");
+    native.replies.request_log = [{ site: "blog", epoch_ms: 3 }];
     palette.opened();
     await vi.waitFor(() => expect(titles(palette)).toEqual(["blog.test"]));
   });

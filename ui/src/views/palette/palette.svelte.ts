@@ -2,6 +2,8 @@
 // sites, fit problems and commands, and the activity read at each opening.
 // A site's action list is applied only while the palette still shows the
 // actions of that site from the same entry into actions mode.
+import type { Api } from "../../lib/api";
+import { Newest } from "../../lib/newest.svelte";
 import type { FitProblem, SiteStatus } from "../../lib/types";
 import { hintsOf, modeOf, rowsOf, type Item, type Mode, type Row } from "./items";
 import { requestActivity, timeMapOf, type TimeMap } from "./recent";
@@ -16,10 +18,7 @@ export interface PaletteProps {
   onopen: (site: SiteStatus) => void;
 }
 
-export interface ActivityApi {
-  siteActivity(paths: string[]): Promise<unknown>;
-  requestLog(site: null, limit: number): Promise<unknown>;
-}
+export type ActivityApi = Pick<Api, "siteActivity" | "requestLog">;
 
 export interface PaletteDeps {
   api: ActivityApi;
@@ -51,8 +50,11 @@ export class Palette {
   git = $state.raw<TimeMap>(new Map());
   requests = $state.raw<TimeMap>(new Map());
   #savedQuery = "";
-  /** bumped on every entry into and exit from actions mode and every opening */
-  #ticket = 0;
+  /** a site's actions: every opening and every entry into or exit from actions mode drops them */
+  readonly #actionLoads = new Newest();
+  /** each opening reads the activity again: an earlier reading's late answer is dropped */
+  readonly #gitLoads = new Newest();
+  readonly #requestLoads = new Newest();
 
   private readonly props: () => PaletteProps;
   private readonly deps: PaletteDeps;
@@ -98,7 +100,7 @@ export class Palette {
 
   /** The `open` property became true. */
   opened(): void {
-    this.#ticket++;
+    this.#actionLoads.drop();
     this.actionsSite = null;
     this.actions = [];
     this.#savedQuery = "";
@@ -107,46 +109,40 @@ export class Palette {
     void this.readActivity();
   }
 
+  /** The recent git activity and requests of the sites; a failure reads as none. */
   async readActivity(): Promise<void> {
     const { api } = this.deps;
     const paths = this.props()
       .sites.filter((site) => site.docker !== true)
       .map((site) => site.path);
-    try {
-      this.git = timeMapOf(await api.siteActivity(paths));
-    } catch {
-      this.git = new Map();
-    }
-    try {
-      const log = await api.requestLog(null, REQUEST_LOG_LIMIT);
-      this.requests = Array.isArray(log) ? requestActivity(log) : new Map();
-    } catch {
-      this.requests = new Map();
-    }
+    await this.#gitLoads.load(
+      () => api.siteActivity(paths),
+      (activity) => (this.git = timeMapOf(activity)),
+      () => (this.git = new Map()),
+    );
+    await this.#requestLoads.load(
+      () => api.requestLog(null, REQUEST_LOG_LIMIT),
+      (log) => (this.requests = requestActivity(log)),
+      () => (this.requests = new Map()),
+    );
   }
 
   enterActions(site: SiteStatus): void {
-    const ticket = ++this.#ticket;
+    this.#actionLoads.drop();
     this.#savedQuery = this.query;
     this.actionsSite = site;
     this.actions = [];
     this.setQuery("");
-    const current = () => ticket === this.#ticket && this.actionsSite === site;
-    this.props()
-      .actionsFor(site)
-      .then(
-        (items) => {
-          if (current()) this.actions = items;
-        },
-        () => {
-          if (current()) this.actions = [];
-        },
-      );
+    void this.#actionLoads.load(
+      () => this.props().actionsFor(site),
+      (items) => (this.actions = items),
+      () => (this.actions = []),
+    );
     this.deps.focusInput();
   }
 
   leaveActions(): void {
-    this.#ticket++;
+    this.#actionLoads.drop();
     this.actionsSite = null;
     this.actions = [];
     this.setQuery(this.#savedQuery);

@@ -2,11 +2,13 @@
 // shell's operations, its action runner and the browser's clipboard.
 import type { App } from "../../lib/app";
 import { Actions } from "../../lib/action.svelte";
+import { restartDaemon } from "../../lib/restart";
+import { focusSite } from "../sites/sites-filter.svelte";
 import type { Item } from "./items";
 import type { SiteStatus } from "../../lib/types";
 import { makeActionsFor, type ActionOps } from "./actions";
 import { paletteCommands } from "./commands";
-import { checkForUpdates } from "../update/update.svelte";
+import { checkForUpdates } from "../../lib/update.svelte";
 
 export function commandsFor(app: App): Item[] {
   const { shell, api } = app;
@@ -16,7 +18,7 @@ export function commandsFor(app: App): Item[] {
     newSite: () => shell.openOverlay("newSite"),
     parkFolder: () => void shell.parkFolder(),
     settings: () => shell.openOverlay("settings"),
-    restartDaemon: () => void actions.run(() => api.restartDaemon()),
+    restartDaemon: () => void restartDaemon(actions, api, "palette"),
     checkForUpdate: () => void checkForUpdates(app),
   });
 }
@@ -35,8 +37,8 @@ export function actionOpsFor(app: App): ActionOps {
   return {
     api: app.api,
     notify: app.notify,
-    writeClipboard: (text) => app.clipboard.write(text),
-    focusSite: (site) => shell.focusSite(site),
+    clipboard: app.clipboard,
+    focusSite: (site) => focusSite(app, site),
     openSite: (site) => shell.openSite(site),
     goTo: (view, site) => shell.goTo(view, site),
     runAction: (call) => void actions.run(call),

@@ -2,12 +2,9 @@
 // the site filter, the open row with its detail and causal chain, replay,
 // copy-as, the explain bundle and the SQL-capture toggle. Every outcome goes
 // to the view's message line; this view shows no toast.
-import type { TrafficDeps } from "../traffic/deps";
-import { LatestReply, OpenRow } from "../traffic/guards";
-import { byId, reuseRows } from "../traffic/rows";
-import { errorText } from "../../lib/toast.svelte";
-import { copyAs } from "../traffic/test-formats";
+import { copyText } from "../../lib/copy";
 import type { RequestChain, RequestDetail, RequestEntry, SqlCaptureState } from "../../lib/types";
+import { TrafficLog, type TrafficDeps } from "../traffic/traffic-log.svelte";
 import { explainText } from "./explain";
 import { requestStats } from "./stats";
 
@@ -17,52 +14,58 @@ export const NO_SUCH_REQUEST = "No request with that id";
 export const EXPLAIN_COPIED = "Copied debugging bundle — paste it into your AI assistant";
 export const CAPTURE_TIP = "Correlate SQL queries with requests (MySQL)";
 
-export class RequestsState {
-  entries = $state.raw<RequestEntry[]>([]);
+export class RequestsState extends TrafficLog {
   filter = $state("");
-  live = $state(true);
-  openId = $state<number | null>(null);
-  detail = $state.raw<RequestDetail | null>(null);
   chain = $state.raw<RequestChain | null>(null);
   capture = $state.raw<SqlCaptureState | null>(null);
-  replaying = $state(false);
-  capturing = $state(false);
-  /** the copy and explain buttons' calls in flight, by format ("explain" for the bundle) */
-  copying = $state<Record<string, boolean>>({});
-  message = $state("");
 
   readonly stats = $derived(requestStats(this.entries));
 
-  readonly #deps: TrafficDeps;
-  readonly #open = new OpenRow<number>();
-  readonly #polls = new LatestReply();
-
   /** `site`: the site carried into the view, its first filter. */
   constructor(deps: TrafficDeps, site: string | null) {
-    this.#deps = deps;
+    super(deps);
     this.filter = site ?? "";
   }
 
-  /** Reads the log while live. A failure leaves the entries as they are. */
-  async poll(): Promise<void> {
-    if (!this.live) return;
+  get replaying(): boolean {
+    return this.actions.busy("replay");
+  }
+
+  get capturing(): boolean {
+    return this.actions.busy("capture");
+  }
+
+  protected list(): Promise<RequestEntry[]> {
     const site = this.filter;
-    const ticket = this.#polls.issue();
-    let rows: RequestEntry[];
-    try {
-      rows = await this.#deps.api.requestLog(site === "" ? null : site, REQUEST_LIMIT);
-    } catch {
-      return;
-    }
-    // a reply for another filter, or overtaken by a newer poll, is stale
-    if (site !== this.filter || !this.#polls.accept(ticket)) return;
-    this.entries = reuseRows(this.entries, rows, byId);
+    return this.deps.api.requestLog(site === "" ? null : site, REQUEST_LIMIT);
+  }
+
+  protected readDetail(id: number): Promise<RequestDetail | null> {
+    return this.deps.api.requestDetail(id);
+  }
+
+  protected toTest(id: number, format: string): Promise<string> {
+    return this.deps.api.requestToTest(id, format);
+  }
+
+  /** The chain is asked for only once the detail has answered. */
+  protected async followDetail(id: number): Promise<void> {
+    await this.openLoads.load(
+      () => this.deps.api.requestChain(id),
+      (chain) => (this.chain = chain),
+      this.report,
+    );
+  }
+
+  protected closeDetail(): void {
+    super.closeDetail();
+    this.chain = null;
   }
 
   /** Reads the capture state once; a failure leaves none held. */
   async readCapture(): Promise<void> {
     try {
-      this.capture = await this.#deps.api.sqlCaptureStatus();
+      this.capture = await this.deps.api.sqlCaptureStatus();
     } catch {
       // no state held: the toggle turns capture on
     }
@@ -70,85 +73,39 @@ export class RequestsState {
 
   setFilter(site: string): void {
     this.filter = site;
+    this.polls.drop();
     void this.poll();
   }
 
-  /** Going live fetches nothing at once; the next tick does. */
-  toggleLive(): void {
-    this.live = !this.live;
-  }
-
   async toggleCapture(): Promise<void> {
-    this.capturing = true;
-    try {
-      const state = await this.#deps.api.sqlCaptureSet(!(this.capture?.enabled ?? false));
-      this.capture = state;
-      this.message = state.note;
-    } catch (error) {
-      this.message = errorText(error);
-    } finally {
-      this.capturing = false;
-    }
-  }
-
-  /** A click on a row: closes it when open, else opens it and fetches its detail, then its chain. */
-  async toggle(id: number): Promise<void> {
-    this.detail = null;
-    this.chain = null;
-    if (this.openId === id) {
-      this.#open.choose(null);
-      this.openId = null;
-      return;
-    }
-    const turn = this.#open.choose(id);
-    this.openId = id;
-    const { api } = this.#deps;
-    try {
-      const detail = await api.requestDetail(id);
-      if (!this.#open.holds(turn)) return;
-      this.detail = detail;
-      const chain = await api.requestChain(id);
-      if (!this.#open.holds(turn)) return;
-      this.chain = chain;
-    } catch (error) {
-      if (this.#open.holds(turn)) this.message = errorText(error);
-    }
+    const enable = !(this.capture?.enabled ?? false);
+    await this.actions.run(() => this.deps.api.sqlCaptureSet(enable), {
+      busy: "capture",
+      report: this.report,
+      message: (state) => state.note,
+      after: (state) => (this.capture = state),
+    });
   }
 
   async replay(id: number): Promise<void> {
-    this.replaying = true;
-    try {
-      const [status, ms] = await this.#deps.api.replayRequest(id);
-      this.message = `Replayed → ${status} in ${ms}ms`;
-      void this.poll();
-    } catch (error) {
-      this.message = errorText(error);
-    } finally {
-      this.replaying = false;
-    }
+    await this.actions.run(() => this.deps.api.replayRequest(id), {
+      busy: "replay",
+      report: this.report,
+      message: ([status, ms]) => `Replayed → ${status} in ${ms}ms`,
+      after: () => this.poll(),
+    });
   }
 
-  async copyAs(id: number, format: string): Promise<void> {
-    this.copying[format] = true;
-    const { api, writeClipboard } = this.#deps;
-    this.message = await copyAs((f) => api.requestToTest(id, f), writeClipboard, format);
-    this.copying[format] = false;
-  }
-
+  /** Copies the debugging bundle, or says there is no such request. */
   async explain(id: number): Promise<void> {
-    this.copying.explain = true;
-    try {
-      const bundle = await this.#deps.api.explainRequest(id);
-      if (bundle === null) {
-        this.message = NO_SUCH_REQUEST;
-      } else {
-        await this.#deps.writeClipboard(explainText(id, bundle));
-        this.message = EXPLAIN_COPIED;
-      }
-    } catch (error) {
-      this.message = errorText(error);
-    } finally {
-      this.copying.explain = false;
-    }
+    const { api, clipboard } = this.deps;
+    await this.actions.run(
+      async () => {
+        const bundle = await api.explainRequest(id);
+        if (bundle === null) return NO_SUCH_REQUEST;
+        return copyText(clipboard, explainText(id, bundle), { done: EXPLAIN_COPIED });
+      },
+      { busy: "explain", report: this.report, after: null },
+    );
   }
 }

@@ -1,8 +1,9 @@
 import { flushSync } from "svelte";
-import { afterEach, describe, expect, it } from "vitest";
-import { fakeNative, failure, settle } from "../../testing/fake-invoke";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { fakeNative, failure, heldReplies, settle } from "../../testing/fake-invoke";
 import { mountIn, testApp, unmountAll } from "../../testing/app";
 import ServicesView from "./ServicesView.svelte";
+import { SERVICES_POLL_MS } from "./services";
 
 afterEach(unmountAll);
 
@@ -77,5 +78,23 @@ describe("Services view", () => {
     button(target, label).click();
     await settle();
     expect(app.toasts).toEqual([text]);
+  });
+
+  it("keeps the newer list when two polls answer out of order", async () => {
+    vi.useFakeTimers();
+    try {
+      const polls = heldReplies();
+      const { target } = await render({ service_list: polls.reply });
+      await vi.advanceTimersByTimeAsync(SERVICES_POLL_MS);
+      expect(polls.count).toBe(2);
+      polls.answer(1, [{ ...mysql, version: "8.4.9" }]);
+      await settle();
+      polls.answer(0, [{ ...mysql, version: "8.4.3" }]);
+      await settle();
+      flushSync();
+      expect(target.querySelector(".sub")?.textContent).toBe("8.4.9 · Port 3306");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -5,6 +5,10 @@ import type { ServiceState, ServiceStatus } from "../../lib/types";
 
 type ServiceRow = ServiceStatus;
 
+export const SERVICES_POLL_MS = 3000;
+export const VALUE_COPIED = "copied to clipboard";
+export const ENV_COPIED = ".env snippet copied";
+
 export interface ServiceGroup<T extends ServiceStatus = ServiceStatus> {
   category: string;
   rows: T[];

@@ -4,7 +4,9 @@ import { fakeNative } from "../../testing/fake-invoke";
 import { site } from "../../testing/fixtures";
 import { mountIn, testApp, unmountAll } from "../../testing/app";
 import SitesPage from "./SitesPage.svelte";
-import { SITES_POLL_MS, URL_COPIED } from "./sites-table.svelte";
+import { PUBLIC_URL_COPIED } from "../../lib/copy";
+import { sitesFilter } from "./sites-filter.svelte";
+import { SITES_POLL_MS } from "./sites-table.svelte";
 
 afterEach(unmountAll);
 
@@ -15,10 +17,9 @@ function render(focused: string | null, filter = "", replies: Record<string, unk
   shell.sites = [site("shop"), site("blog"), site("docs")];
   shell.running = true;
   shell.loading = false;
-  shell.focused = focused;
-  shell.filter = filter;
+  Object.assign(sitesFilter(app), { focused, text: filter });
   const target = mountIn(app, SitesPage, {});
-  return { app, shell, native, target };
+  return { app, shell, native, target, filter: sitesFilter(app) };
 }
 
 describe("Sites filter row", () => {
@@ -38,7 +39,7 @@ describe("Sites filter row", () => {
   });
 
   it("× ends focus mode and puts the keyboard focus in the emptied filter", async () => {
-    const { shell: app, target } = render("blog");
+    const { filter, target } = render("blog");
     const close = target.querySelector<HTMLButtonElement>(".chip-x")!;
     expect(close.title).toBe("Show all sites (esc)");
     expect(close.getAttribute("aria-label")).toBe("Show all sites");
@@ -46,7 +47,7 @@ describe("Sites filter row", () => {
     flushSync();
     await tick();
     const input = target.querySelector<HTMLInputElement>(".filter-input")!;
-    expect(app.focused).toBeNull();
+    expect(filter.focused).toBeNull();
     expect(input.value).toBe("");
     expect(document.activeElement).toBe(input);
     expect(target.querySelectorAll("tbody tr")).toHaveLength(3);
@@ -89,7 +90,7 @@ describe("public URL line", () => {
   ];
 
   it.each([
-    { refuses: false, toast: URL_COPIED },
+    { refuses: false, toast: PUBLIC_URL_COPIED },
     { refuses: true, toast: "https://z.share.example" },
   ])("copies the URL; clipboard refuses: $refuses", async ({ refuses, toast }) => {
     const native = fakeNative({ tunnel_list: tunnels, dev_list: [] });

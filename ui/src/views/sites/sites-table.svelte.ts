@@ -3,20 +3,16 @@
 // buttons are busy while their action runs; every failure is shown as its
 // text, unchanged.
 import { Actions } from "../../lib/action.svelte";
-import type { Api } from "../../lib/api";
+import type { App } from "../../lib/app";
+import { Newest } from "../../lib/newest.svelte";
 import { isAbsolutePath } from "../../lib/openable";
-import type { Notify } from "../../lib/toast.svelte";
 import type { SiteStatus } from "../../lib/types";
-import { removeQuestion, shareToast } from "./sites";
+import { shareSite } from "./share";
+import { removeQuestion } from "./sites";
 
 export const SITES_POLL_MS = 2500;
-export const URL_COPIED = "Public URL copied";
 
-export interface SitesTableDeps {
-  api: Api;
-  notify: Notify;
-  confirm: (message: string) => Promise<boolean>;
-  writeClipboard: (text: string) => Promise<void>;
+export interface SitesTableDeps extends Pick<App, "api" | "notify" | "confirm" | "clipboard"> {
   /** the shell's refresh; started, not awaited */
   onchange: () => void;
 }
@@ -34,6 +30,8 @@ export class SitesTable {
   /** names of the sites whose dev processes run */
   devSites = $state.raw<string[]>([]);
   readonly actions: Actions;
+  readonly #tunnelLoads = new Newest();
+  readonly #devLoads = new Newest();
 
   constructor(private readonly deps: SitesTableDeps) {
     this.actions = new Actions({
@@ -43,20 +41,21 @@ export class SitesTable {
     });
   }
 
+  /** The tunnels, then the dev list; a failure keeps the previous list. */
   async poll(): Promise<void> {
-    try {
-      const tunnels = await this.deps.api.tunnelList();
-      const map: Record<string, string> = {};
-      for (const tunnel of tunnels) map[tunnel.site] = tunnel.public_url;
-      this.tunnels = map;
-    } catch {
-      // keep the previous tunnels
-    }
-    try {
-      this.devSites = await this.deps.api.devList();
-    } catch {
-      // keep the previous dev list
-    }
+    const { api } = this.deps;
+    await this.#tunnelLoads.load(
+      () => api.tunnelList(),
+      (tunnels) => {
+        const map: Record<string, string> = {};
+        for (const tunnel of tunnels) map[tunnel.site] = tunnel.public_url;
+        this.tunnels = map;
+      },
+    );
+    await this.#devLoads.load(
+      () => api.devList(),
+      (sites) => (this.devSites = sites),
+    );
   }
 
   isShared(site: SiteStatus): boolean {
@@ -96,24 +95,13 @@ export class SitesTable {
   }
 
   async share(site: SiteStatus): Promise<void> {
-    const { api, writeClipboard } = this.deps;
-    const host = site.hostname;
+    const { api, clipboard } = this.deps;
     const options = { busy: shareKey(site), after: () => this.poll() };
     if (this.isShared(site)) {
-      await this.actions.run(() => api.tunnelStop(host), options);
+      await this.actions.run(() => api.tunnelStop(site.hostname), options);
       return;
     }
-    await this.actions.run(() => api.tunnelStart(site.name, null, null), {
-      ...options,
-      message: async (tunnels) => {
-        const url = tunnels[0]?.public_url ?? "";
-        const copied = await writeClipboard(url).then(
-          () => true,
-          () => false,
-        );
-        return shareToast(host, url, copied);
-      },
-    });
+    await this.actions.run(() => shareSite(api, clipboard, site), options);
   }
 
   async container(site: SiteStatus, action: ContainerAction): Promise<void> {

@@ -18,9 +18,11 @@ function setup(
     notify: (t) => toasts.push(t),
     confirm: (message) => confirmDialog(native.invoke, message),
     onchange: () => void changes.count++,
-    writeClipboard: async (t) => {
-      copied.push(t);
-      await clipboard(t);
+    clipboard: {
+      write: async (t) => {
+        copied.push(t);
+        await clipboard(t);
+      },
     },
   });
   const state = {

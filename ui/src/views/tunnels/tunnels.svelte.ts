@@ -1,16 +1,15 @@
 // The Tunnels view's state and actions: the tunnel cards and the request
 // inspector polled every 1500 ms, the share form, and each card's Stop,
 // copy and open. Outcomes are toasts.
-import type { SiteRef, TrafficDeps } from "../traffic/deps";
-import { LatestReply } from "../traffic/guards";
-import { byIndex, reuseRows } from "../traffic/rows";
+import { Actions } from "../../lib/action.svelte";
+import { copyFailed, copyText, PUBLIC_URL_COPIED } from "../../lib/copy";
+import { Newest } from "../../lib/newest.svelte";
 import { isWebUrl } from "../../lib/openable";
-import { errorText } from "../../lib/toast.svelte";
 import type { TunnelRequestEntry, TunnelStatus } from "../../lib/types";
+import { byIndex, reuseRows } from "../traffic/rows";
+import type { SiteRef, TrafficDeps } from "../traffic/traffic-log.svelte";
 
 export const TUNNELS_POLL_MS = 1500;
-export const URL_COPIED = "Public URL copied";
-export const COPY_FAILED = "copy failed";
 
 /** Blank text is no value. */
 function optional(text: string): string | null {
@@ -26,99 +25,76 @@ export class TunnelsState {
   site = $state("");
   subdomain = $state("");
   basicAuth = $state("");
-  starting = $state(false);
-  /** the cards' calls in flight: "stop:" or "open:" and the card's site */
-  busy = $state<Record<string, boolean>>({});
+  /** The share form's and the cards' calls: "share", and "stop:" or "open:" with the card's site. */
+  readonly actions: Actions;
 
   readonly #deps: TrafficDeps;
-  readonly #lists = new LatestReply();
-  readonly #requests = new LatestReply();
+  readonly #lists = new Newest();
+  readonly #requests = new Newest();
 
   /** `sites`: the sites known when the view opens; the first one is selected. */
   constructor(deps: TrafficDeps, sites: readonly SiteRef[]) {
     this.#deps = deps;
+    this.actions = new Actions({ ...deps, refresh: () => this.poll() });
     this.site = sites[0]?.name ?? "";
+  }
+
+  get starting(): boolean {
+    return this.actions.busy("share");
   }
 
   /** The tunnel list, then the requests of every tunnel; a failed list skips the requests. */
   async poll(): Promise<void> {
-    const { api, now } = this.#deps;
-    const ticket = this.#lists.issue();
-    let tunnels: TunnelStatus[];
-    try {
-      tunnels = await api.tunnelList();
-    } catch {
-      return;
-    }
-    if (this.#lists.accept(ticket)) {
-      this.tunnels = reuseRows(this.tunnels, tunnels, (t) => t.site);
-      this.now = now();
-    }
-    const second = this.#requests.issue();
-    let requests: TunnelRequestEntry[];
-    try {
-      requests = await api.tunnelRequests(null);
-    } catch {
-      return;
-    }
-    if (this.#requests.accept(second)) this.requests = reuseRows(this.requests, requests, byIndex);
+    const { api, clock } = this.#deps;
+    const listed = await this.#lists.load(
+      () => api.tunnelList(),
+      (tunnels) => {
+        this.tunnels = reuseRows(this.tunnels, tunnels, (t) => t.site);
+        this.now = clock.now();
+      },
+    );
+    if (!listed) return;
+    await this.#requests.load(
+      () => api.tunnelRequests(null),
+      (requests) => {
+        this.requests = reuseRows(this.requests, requests, byIndex);
+      },
+    );
   }
 
   async share(): Promise<void> {
     const site = this.site;
     if (site === "" || this.starting) return;
-    this.starting = true;
-    try {
-      const list = await this.#deps.api.tunnelStart(
-        site,
-        optional(this.subdomain),
-        optional(this.basicAuth),
-      );
-      this.#deps.notify(`Sharing ${site} → ${list[0]?.public_url ?? ""}`);
-      this.subdomain = "";
-      this.basicAuth = "";
-      void this.poll();
-    } catch (error) {
-      this.#deps.notify(errorText(error));
-    } finally {
-      this.starting = false;
-    }
+    const { api } = this.#deps;
+    const call = () => api.tunnelStart(site, optional(this.subdomain), optional(this.basicAuth));
+    await this.actions.run(call, {
+      busy: "share",
+      message: (list) => `Sharing ${site} → ${list[0]?.public_url ?? ""}`,
+      after: () => {
+        this.subdomain = "";
+        this.basicAuth = "";
+        void this.poll();
+      },
+    });
   }
 
   /** Stops the card's tunnel; `site` is the card's, the shared site's hostname. */
   async stop(site: string): Promise<void> {
-    const key = `stop:${site}`;
-    this.busy[key] = true;
-    try {
-      this.#deps.notify(await this.#deps.api.tunnelStop(site));
-      void this.poll();
-    } catch (error) {
-      this.#deps.notify(errorText(error));
-    } finally {
-      this.busy[key] = false;
-    }
+    await this.actions.run(() => this.#deps.api.tunnelStop(site), { busy: `stop:${site}` });
   }
 
   async copyUrl(url: string): Promise<void> {
-    try {
-      await this.#deps.writeClipboard(url);
-      this.#deps.notify(URL_COPIED);
-    } catch {
-      this.#deps.notify(COPY_FAILED);
-    }
+    const texts = { done: PUBLIC_URL_COPIED, refused: copyFailed };
+    await this.actions.run(() => copyText(this.#deps.clipboard, url, texts), { after: null });
   }
 
   /** Opens the public URL when it is a web address; a failure is dropped. */
   async open(site: string, url: string): Promise<void> {
     if (!isWebUrl(url)) return;
-    const key = `open:${site}`;
-    this.busy[key] = true;
-    try {
-      await this.#deps.api.openUrl(url);
-    } catch {
-      // nothing to show
-    } finally {
-      this.busy[key] = false;
-    }
+    await this.actions.run(() => this.#deps.api.openUrl(url), {
+      busy: `open:${site}`,
+      after: null,
+      fail: () => {},
+    });
   }
 }

@@ -1,12 +1,8 @@
 // The Webhooks view's state and actions: captured hooks polled while live,
 // the open hook's detail, re-delivery to the user's target, copy-as and
 // Clear. Outcomes go to the view's message line; a re-delivery also toasts.
-import type { SiteRef, TrafficDeps } from "../traffic/deps";
-import { LatestReply, OpenRow } from "../traffic/guards";
-import { byId, reuseRows } from "../traffic/rows";
-import { errorText } from "../../lib/toast.svelte";
-import { copyAs } from "../traffic/test-formats";
 import type { RequestDetail, RequestEntry } from "../../lib/types";
+import { TrafficLog, type SiteRef, type TrafficDeps } from "../traffic/traffic-log.svelte";
 
 export const HOOKS_POLL_MS = 1000;
 export const HOOK_LIMIT = 200;
@@ -27,61 +23,33 @@ export function shareCommand(sites: readonly SiteRef[]): string {
   return `pelto share ${sites[0]?.name ?? "<site>"}`;
 }
 
-export class WebhooksState {
-  hooks = $state.raw<RequestEntry[]>([]);
-  live = $state(true);
-  openId = $state<number | null>(null);
-  detail = $state.raw<RequestDetail | null>(null);
+export class WebhooksState extends TrafficLog {
   target = $state("");
-  delivering = $state(false);
-  clearing = $state(false);
-  copying = $state<Record<string, boolean>>({});
-  message = $state("");
-
-  readonly #deps: TrafficDeps;
-  readonly #open = new OpenRow<number>();
-  readonly #polls = new LatestReply();
 
   /** `sites`: the sites known when the view opens; they set the first target. */
   constructor(deps: TrafficDeps, sites: readonly SiteRef[]) {
-    this.#deps = deps;
+    super(deps);
     this.target = `https://${sampleHost(sites)}/`;
   }
 
-  /** Reads the captured hooks while live. A failure leaves the list as it is. */
-  async poll(): Promise<void> {
-    if (!this.live) return;
-    const ticket = this.#polls.issue();
-    let rows: RequestEntry[];
-    try {
-      rows = await this.#deps.api.hookList(HOOK_LIMIT);
-    } catch {
-      return;
-    }
-    if (this.#polls.accept(ticket)) this.hooks = reuseRows(this.hooks, rows, byId);
+  get delivering(): boolean {
+    return this.actions.busy("deliver");
   }
 
-  /** Going live fetches nothing at once; the next tick does. */
-  toggleLive(): void {
-    this.live = !this.live;
+  get clearing(): boolean {
+    return this.actions.busy("clear");
   }
 
-  /** A click on a row: closes it when open, else opens it and fetches its detail. */
-  async toggle(id: number): Promise<void> {
-    this.detail = null;
-    if (this.openId === id) {
-      this.#open.choose(null);
-      this.openId = null;
-      return;
-    }
-    const turn = this.#open.choose(id);
-    this.openId = id;
-    try {
-      const detail = await this.#deps.api.hookDetail(id);
-      if (this.#open.holds(turn)) this.detail = detail;
-    } catch (error) {
-      if (this.#open.holds(turn)) this.message = errorText(error);
-    }
+  protected list(): Promise<RequestEntry[]> {
+    return this.deps.api.hookList(HOOK_LIMIT);
+  }
+
+  protected readDetail(id: number): Promise<RequestDetail | null> {
+    return this.deps.api.hookDetail(id);
+  }
+
+  protected toTest(id: number, format: string): Promise<string> {
+    return this.deps.api.hookToTest(id, format);
   }
 
   async redeliver(id: number): Promise<void> {
@@ -90,40 +58,26 @@ export class WebhooksState {
       this.message = NO_TARGET;
       return;
     }
-    this.delivering = true;
-    try {
-      const [status, ms] = await this.#deps.api.hookReplayTo(id, to);
-      this.message = `Delivered → ${status} in ${ms}ms`;
-      this.#deps.notify(`Webhook re-delivered → ${status}`);
-    } catch (error) {
-      this.message = errorText(error);
-    } finally {
-      this.delivering = false;
-    }
-  }
-
-  async copyAs(id: number, format: string): Promise<void> {
-    this.copying[format] = true;
-    const { api, writeClipboard } = this.#deps;
-    this.message = await copyAs((f) => api.hookToTest(id, f), writeClipboard, format);
-    this.copying[format] = false;
+    await this.actions.run(() => this.deps.api.hookReplayTo(id, to), {
+      busy: "deliver",
+      report: this.report,
+      message: ([status, ms]) => `Delivered → ${status} in ${ms}ms`,
+      after: ([status]) => this.deps.notify(`Webhook re-delivered → ${status}`),
+    });
   }
 
   /** Empties the capture list; polls asked before it answered are dropped. */
   async clear(): Promise<void> {
-    this.clearing = true;
-    try {
-      await this.#deps.api.hookClear();
-      this.#polls.accept(this.#polls.issue());
-      this.hooks = [];
-      this.#open.choose(null);
-      this.openId = null;
-      this.detail = null;
-      this.message = CLEARED;
-    } catch (error) {
-      this.message = errorText(error);
-    } finally {
-      this.clearing = false;
-    }
+    await this.actions.run(() => this.deps.api.hookClear(), {
+      busy: "clear",
+      report: this.report,
+      message: () => CLEARED,
+      after: () => {
+        this.polls.drop();
+        this.entries = [];
+        this.closeDetail();
+        this.openId = null;
+      },
+    });
   }
 }

@@ -1,15 +1,15 @@
-#include "zuvdb/client_library.h"
+#include "os/shared_library.h"
 
 #include <dlfcn.h>
 
-#include "zuvdb/texts.h"
+#include "os/texts.h"
 
-namespace pelto::zuvdb::client_library {
+namespace pelto::os::shared_library {
 namespace {
 
 std::string loader_error() {
   const char* text = ::dlerror();
-  return errors::client_library_not_loaded(text != nullptr ? text : "unknown error");
+  return std::string(text != nullptr ? std::string_view(text) : texts::kUnknownLoaderError);
 }
 
 }  // namespace
@@ -28,4 +28,4 @@ std::expected<void*, std::string> find(void* handle, const char* name) {
   return address;
 }
 
-}  // namespace pelto::zuvdb::client_library
+}  // namespace pelto::os::shared_library

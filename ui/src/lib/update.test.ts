@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { deferred, failure, fakeNative, type Reply } from "../../testing/fake-invoke";
-import type { Args } from "../../lib/transport";
-import { deliver } from "../../lib/channel";
+import { deferred, failure, fakeNative, type Reply } from "../testing/fake-invoke";
+import type { Args } from "./transport";
+import { deliver } from "./channel";
 import {
   CHECK_FAILED,
   LATEST_VERSION,

@@ -1,9 +1,9 @@
 // The update flow: a silent check when the page starts, a manual check from
 // the palette, and the install from the update bar: download with progress,
 // then restart the daemon, then relaunch the application.
-import { invokeWithChannel } from "../../lib/channel";
-import { errorText, type Notify } from "../../lib/toast.svelte";
-import type { Invoke } from "../../lib/transport";
+import { checkForUpdate, downloadAndInstall, relaunch } from "./native";
+import { errorText, type Notify } from "./toast.svelte";
+import type { Invoke } from "./transport";
 
 export const LATEST_VERSION = "You're on the latest version.";
 export const CHECK_FAILED = "Update check failed: ";
@@ -63,7 +63,7 @@ export class UpdateFlow {
     const { invoke, notify, warn } = this.deps;
     let found: unknown;
     try {
-      found = await invoke("plugin:updater|check");
+      found = await checkForUpdate(invoke);
     } catch (reason) {
       if (manual) notify(CHECK_FAILED + errorText(reason));
       else warn(WARN_CHECK, reason);
@@ -86,29 +86,24 @@ export class UpdateFlow {
     let total = 0;
     let received = 0;
     try {
-      await invokeWithChannel(
-        this.deps.invoke,
-        "plugin:updater|download_and_install",
-        { rid: record.rid },
-        (message) => {
-          const { event, data } = (message ?? {}) as { event?: unknown; data?: unknown };
-          if (event === "Started") {
-            total = member(data, "contentLength");
-          } else if (event === "Progress") {
-            received += member(data, "chunkLength");
-            this.percent = percentOf(received, total);
-          } else if (event === "Finished") {
-            this.percent = 100;
-          }
-        },
-      );
+      await downloadAndInstall(this.deps.invoke, record.rid, (message) => {
+        const { event, data } = (message ?? {}) as { event?: unknown; data?: unknown };
+        if (event === "Started") {
+          total = member(data, "contentLength");
+        } else if (event === "Progress") {
+          received += member(data, "chunkLength");
+          this.percent = percentOf(received, total);
+        } else if (event === "Finished") {
+          this.percent = 100;
+        }
+      });
       this.state = "ready";
       try {
         await this.deps.restartDaemon();
       } catch (reason) {
         this.deps.warn(WARN_DAEMON_RESTART, reason);
       }
-      await this.deps.invoke("plugin:process|restart");
+      await relaunch(this.deps.invoke);
     } catch (reason) {
       this.state = "error";
       this.failure = errorText(reason);

@@ -1,0 +1,41 @@
+#pragma once
+
+// The engines behind one seam: what every engine provides for its
+// alternative H of EngineHandle, each as an overload taking `const H&`. Each
+// engine's code lives in its own files (mysql, sqlite, postgres with
+// postgres_catalog, clickhouse with clickhouse_http); engines.h checks every
+// alternative against this, so an engine that misses one, or gives one
+// another shape, fails to build.
+
+#include <chrono>
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zuvdb/catalog.h"
+#include "zuvdb/query.h"
+#include "zuvdb/quote.h"
+#include "zuvdb/result.h"
+
+namespace pelto::zuvdb {
+
+template <class H>
+concept EngineOperations = requires(const H& handle, std::string_view text, std::uint64_t max_rows,
+                                    bool read_only, std::chrono::steady_clock::time_point start) {
+  // One SQL text: a read keeps at most `max_rows` rows; a write reports the
+  // affected-row count. `read_only` is is_read_only(text).
+  { run_statement(handle, text, max_rows, read_only, start) } -> std::same_as<Result<QueryResult>>;
+  { list_tables(handle) } -> std::same_as<Result<std::vector<std::string>>>;
+  { list_foreign_keys(handle) } -> std::same_as<Result<std::vector<ForeignKey>>>;
+  { list_columns(handle, text) } -> std::same_as<Result<std::vector<ColumnInfo>>>;
+  { list_indexes(handle, text) } -> std::same_as<Result<std::vector<IndexInfo>>>;
+  { table_definition(handle, text) } -> std::same_as<Result<std::string>>;
+  // The dialect of the session as it stands.
+  { dialect_of(handle) } -> std::same_as<SqlDialect>;
+  // write_by_key(handle, count_sql, write_sql): the rows changed (writes.h).
+  { write_by_key(handle, text, text) } -> std::same_as<Result<std::uint64_t>>;
+};
+
+}  // namespace pelto::zuvdb

@@ -1,0 +1,50 @@
+// `Newest`: one kind of load (a list, the open row's detail, a source's
+// entries) whose answers may arrive in any order. Only the newest answer is
+// shown: one asked for before an answer already shown, or before the
+// selection it belonged to was left, is dropped.
+import { errorText } from "./toast.svelte";
+
+export class Newest {
+  #asked = $state(0);
+  /** Answers to asks up to this one are dropped. */
+  #settled = $state(0);
+
+  /** True from an ask until it is answered, overtaken or dropped. */
+  get busy(): boolean {
+    return this.#asked > this.#settled;
+  }
+
+  /**
+   * Runs `call`; its answer goes to `show`, its failure's text to `fail`
+   * (nothing when absent), unless a later ask has been answered or `drop`
+   * was called since it was asked. Resolves true when the answer was shown.
+   * Never rejects.
+   */
+  async load<T>(
+    call: () => Promise<T>,
+    show: (value: T) => void,
+    fail?: (text: string) => void,
+  ): Promise<boolean> {
+    const ask = ++this.#asked;
+    try {
+      const value = await call();
+      if (!this.#take(ask)) return false;
+      show(value);
+      return true;
+    } catch (reason) {
+      if (this.#take(ask)) fail?.(errorText(reason));
+      return false;
+    }
+  }
+
+  /** The selection changed or the list was emptied: every answer on its way is dropped. */
+  drop(): void {
+    this.#settled = this.#asked;
+  }
+
+  #take(ask: number): boolean {
+    if (ask <= this.#settled) return false;
+    this.#settled = ask;
+    return true;
+  }
+}

@@ -1,0 +1,73 @@
+// The Sites filter: the text typed in the filter field, or the one site the
+// palette focused. It outlives the Sites page (the palette focuses a site
+// from any tab), so there is one per app context.
+import { tick } from "svelte";
+import type { App } from "../../lib/app";
+import { rememberPick } from "../../lib/picks";
+import type { SiteStatus } from "../../lib/types";
+
+export const SITES_TAB = "sites";
+
+export interface SitesFilterDeps {
+  /** Puts the keyboard focus in the filter field, selecting its text when asked. */
+  focusInput?: (select: boolean) => void;
+}
+
+export class SitesFilter {
+  text = $state("");
+  /** The focused site's name: the table shows only it. */
+  focused = $state<string | null>(null);
+  /** The filter field while it is shown; set by the Sites page. */
+  input = $state.raw<HTMLInputElement | null>(null);
+
+  constructor(private readonly deps: SitesFilterDeps = {}) {}
+
+  focus(name: string): void {
+    this.text = "";
+    this.focused = name;
+  }
+
+  /** Shows every site again, with the keyboard focus in the emptied filter. */
+  clearFocus(): void {
+    this.focused = null;
+    this.text = "";
+    this.focusInput(false);
+  }
+
+  focusInput(select: boolean): void {
+    if (this.deps.focusInput) return this.deps.focusInput(select);
+    void tick().then(() => {
+      this.input?.focus();
+      if (select) this.input?.select();
+    });
+  }
+
+  /** Ends focus mode once the sites are read and the focused one is gone from them. */
+  settle(sites: readonly SiteStatus[], loading: boolean): void {
+    const name = this.focused;
+    if (!loading && name !== null && !sites.some((site) => site.name === name)) {
+      this.focused = null;
+    }
+  }
+}
+
+const filters = new WeakMap<App, SitesFilter>();
+
+export function sitesFilter(app: App): SitesFilter {
+  let found = filters.get(app);
+  if (!found) {
+    const filter = new SitesFilter();
+    // a focused site gone from the list the refresh read ends focus mode
+    app.shell.onSitesRead((sites, loading) => filter.settle(sites, loading));
+    filters.set(app, filter);
+    found = filter;
+  }
+  return found;
+}
+
+/** The palette's focus on a site: the Sites tab shows only it; the pick is recorded. */
+export function focusSite(app: App, site: SiteStatus): void {
+  rememberPick(app.storage, app.clock, site.name);
+  sitesFilter(app).focus(site.name);
+  app.shell.tab = SITES_TAB;
+}

@@ -18,6 +18,19 @@ std::optional<std::string> optional_text(const Json& obj, const char* key) {
   return it->get<std::string>();
 }
 
+// A fetch under the settings' pace, certificates and proxy, bounded at
+// `max_bytes` with `too_large` as its error.
+FetchOptions fetch_options(const UpdaterSettings& settings, std::uint64_t max_bytes,
+                           std::string_view too_large) {
+  FetchOptions options;
+  options.max_bytes = max_bytes;
+  options.too_large_error = too_large;
+  options.pace = settings.pace;
+  options.ca_file = settings.ca_file;
+  options.proxy_for = settings.proxy_for;
+  return options;
+}
+
 }  // namespace
 
 std::expected<std::optional<Update>, std::string> read_manifest(std::string_view text,
@@ -63,13 +76,8 @@ std::expected<std::optional<Update>, std::string> read_manifest(std::string_view
 
 std::expected<std::optional<Update>, std::string> check_for_update(const UpdaterSettings& settings,
                                                                    std::string_view current) {
-  FetchOptions options;
-  options.max_bytes = settings.max_manifest_bytes;
-  options.too_large_error = texts::kManifestTooLarge;
-  options.pace = settings.pace;
-  options.ca_file = settings.ca_file;
-  options.proxy_for = settings.proxy_for;
-  auto text = fetch_https(settings.endpoint, options);
+  auto text = fetch_https(settings.endpoint, fetch_options(settings, settings.max_manifest_bytes,
+                                                           texts::kManifestTooLarge));
   if (!text) return std::unexpected(text.error());
   return read_manifest(*text, settings.target, current);
 }
@@ -87,12 +95,7 @@ std::expected<void, std::string> download_and_install(const UpdaterSettings& set
     return std::unexpected(texts::foreign_key(key_id_text(sig->key_id), key_id_text(key->key_id)));
   }
 
-  FetchOptions options;
-  options.max_bytes = settings.max_package_bytes;
-  options.too_large_error = texts::kTooLarge;
-  options.pace = settings.pace;
-  options.ca_file = settings.ca_file;
-  options.proxy_for = settings.proxy_for;
+  auto options = fetch_options(settings, settings.max_package_bytes, texts::kTooLarge);
   options.on_start = [&](std::optional<std::uint64_t> length) {
     sink({DownloadEvent::kStarted, length, 0});
   };

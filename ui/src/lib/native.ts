@@ -1,6 +1,7 @@
 // Calls to the desktop shell's own facilities, made through the same
 // `invoke` under their plugin names.
 import { invokeWithChannel } from "./channel";
+import { errorText, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
 
 export const PARK_PICKER_TITLE = "Choose a directory to park";
@@ -11,6 +12,22 @@ export async function pickFolder(invoke: Invoke, title: string): Promise<string 
     options: { directory: true, multiple: false, title },
   });
   return typeof chosen === "string" ? chosen : null;
+}
+
+/**
+ * Asks for a folder: the chosen path, or null when the user cancelled. A
+ * picker that fails says why through `notify`, and gives null.
+ */
+export async function askFolder(
+  pick: () => Promise<string | null>,
+  notify: Notify,
+): Promise<string | null> {
+  try {
+    return await pick();
+  } catch (reason) {
+    notify(errorText(reason));
+    return null;
+  }
 }
 
 /** The native OK/Cancel question; true only when the user answered OK. */

@@ -5,11 +5,11 @@ import { Actions } from "./action.svelte";
 import type { Api } from "./api";
 import { every, type Clock } from "./clock";
 import { siteUrl } from "./format";
-import { appVersion, confirmDialog, pickFolder, PARK_PICKER_TITLE } from "./native";
+import { appVersion, askFolder, confirmDialog, pickFolder, PARK_PICKER_TITLE } from "./native";
 import { Newest } from "./newest.svelte";
 import { isWebUrl } from "./openable";
 import { restartDaemon } from "./restart";
-import { errorText, type Notify } from "./toast.svelte";
+import type { Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
 import type {
   DaemonStatus,
@@ -87,6 +87,7 @@ export class Shell {
   readonly #nodeLoads = new Newest();
   readonly #diagnosticLoads = new Newest();
   readonly #fitLoads = new Newest();
+  readonly #versionLoads = new Newest();
   readonly #sitesRead: ((sites: SiteStatus[], loading: boolean) => void)[] = [];
 
   /** The shell's own buttons; each refreshes what it changed. */
@@ -108,11 +109,9 @@ export class Shell {
 
   mount(): void {
     this.stop = every(this.deps.clock, REFRESH_MS, () => void this.refresh());
-    appVersion(this.deps.invoke).then(
-      (version) => {
-        this.appVersion = version;
-      },
-      () => {},
+    void this.#versionLoads.load(
+      () => appVersion(this.deps.invoke),
+      (version) => (this.appVersion = version),
     );
   }
 
@@ -222,13 +221,7 @@ export class Shell {
   /** Parks a folder the user picks; a cancelled picker does nothing. */
   async parkFolder(): Promise<void> {
     const { api, notify, invoke } = this.deps;
-    let path: string | null;
-    try {
-      path = await pickFolder(invoke, PARK_PICKER_TITLE);
-    } catch (reason) {
-      notify(errorText(reason));
-      return;
-    }
+    const path = await askFolder(() => pickFolder(invoke, PARK_PICKER_TITLE), notify);
     if (path === null) return;
     await this.#actions.run(() => api.park(path), { after: null });
     await this.refresh();

@@ -4,6 +4,7 @@
 // result while its run is the latest and its connection and table are still
 // chosen. Anything later is dropped, so a slow answer for one table can never
 // give an edit of another table its key.
+import { Actions } from "../../lib/action.svelte";
 import { Newest } from "../../lib/newest.svelte";
 import {
   editText,
@@ -27,7 +28,7 @@ import type {
 import { noDatabaseText, nothingWrittenText, updatedText } from "./texts";
 
 /** What the browser takes from the page's app context. */
-export type BrowserDeps = Pick<App, "api" | "notify">;
+export type BrowserDeps = Pick<App, "api" | "notify" | "confirm">;
 
 export type Mode = "data" | "schema";
 
@@ -85,10 +86,13 @@ export class DatabaseBrowser {
 
   private readonly api: BrowserDeps["api"];
   private readonly notify: BrowserDeps["notify"];
+  /** The cell writes; nothing is read again after them. */
+  readonly #actions: Actions;
 
   constructor(deps: BrowserDeps) {
     this.api = deps.api;
     this.notify = deps.notify;
+    this.#actions = new Actions({ ...deps, refresh: () => {} });
   }
 
   /** Lists the connections and chooses the one named `site`, or else the first. */
@@ -254,25 +258,17 @@ export class DatabaseBrowser {
     const column = result.columns[cell.col]!;
     const pk = primaryKeyPairs(this.primaryKey, result.columns, row);
     const source = this.source;
-    let written: unknown;
-    try {
-      written = await this.api.dbUpdateCell(connection.key, table, column, text, pk);
-    } catch (e) {
-      this.notify(String(e));
-      return;
-    }
-    if (written === 0) {
-      this.notify(nothingWrittenText(column));
-      return;
-    }
-    // the grid still shows the result the cell was edited in
-    if (source === this.source && this.result !== null) {
-      const rows = this.result.rows.slice();
-      const changed = rows[cell.row]!.slice();
-      changed[cell.col] = text;
-      rows[cell.row] = changed;
-      this.result = { ...this.result, rows };
-    }
-    this.notify(updatedText(column));
+    await this.#actions.run(() => this.api.dbUpdateCell(connection.key, table, column, text, pk), {
+      message: (written) => (written === 0 ? nothingWrittenText(column) : updatedText(column)),
+      after: (written) => {
+        // shown only when written, and while the grid still shows the result the cell was edited in
+        if (written === 0 || source !== this.source || this.result === null) return;
+        const rows = this.result.rows.slice();
+        const changed = rows[cell.row]!.slice();
+        changed[cell.col] = text;
+        rows[cell.row] = changed;
+        this.result = { ...this.result, rows };
+      },
+    });
   }
 }

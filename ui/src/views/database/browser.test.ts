@@ -77,7 +77,11 @@ const rows = (columns: string[], data: (string | null)[][]): QueryResult => ({
 function setup() {
   const native = heldApi();
   const toasts: string[] = [];
-  const db = new DatabaseBrowser({ api: native.api, notify: (t) => toasts.push(t) });
+  const db = new DatabaseBrowser({
+    api: native.api,
+    notify: (t) => toasts.push(t),
+    confirm: async () => true,
+  });
   return { native, toasts, db };
 }
 

@@ -2,7 +2,8 @@
 // the git toggle are reset, after a successful create or link.
 import { Actions } from "../../lib/action.svelte";
 import type { App } from "../../lib/app";
-import { errorText } from "../../lib/toast.svelte";
+import { askFolder } from "../../lib/native";
+import { Newest } from "../../lib/newest.svelte";
 import {
   createArgs,
   LINK_PICKER_TITLE,
@@ -27,6 +28,7 @@ export class NewSiteDialogState {
   phpVersions = $state<string[]>([]);
   readonly #deps: NewSiteDeps;
   readonly #actions: Actions;
+  readonly #phpReads = new Newest();
 
   constructor(deps: NewSiteDeps) {
     this.#deps = deps;
@@ -40,12 +42,13 @@ export class NewSiteDialogState {
 
   /** Each opening re-reads the PHP versions; a failure keeps the list and says nothing. */
   async opened(): Promise<void> {
-    try {
-      this.phpVersions = (await this.#deps.api.phpList()).map((build) => build.version);
-      if (this.php === "" && this.phpVersions.length > 0) this.php = this.phpVersions[0];
-    } catch {
-      // the list stays as it was
-    }
+    await this.#phpReads.load(
+      () => this.#deps.api.phpList(),
+      (builds) => {
+        this.phpVersions = builds.map((build) => build.version);
+        if (this.php === "" && this.phpVersions.length > 0) this.php = this.phpVersions[0];
+      },
+    );
   }
 
   /** Runs a create or link; on success the name and the git toggle are reset and the dialog closes. */
@@ -82,24 +85,15 @@ export class NewSiteDialogState {
   }
 
   async browseParent(): Promise<void> {
-    try {
-      const folder = await this.#deps.pickFolder(PARENT_PICKER_TITLE);
-      if (folder !== null) this.parent = folder;
-    } catch (reason) {
-      this.#deps.notify(errorText(reason));
-    }
+    const { pickFolder, notify } = this.#deps;
+    const folder = await askFolder(() => pickFolder(PARENT_PICKER_TITLE), notify);
+    if (folder !== null) this.parent = folder;
   }
 
   async linkFolder(): Promise<void> {
     if (this.busy) return;
     const { notify, api, pickFolder } = this.#deps;
-    let folder: string | null;
-    try {
-      folder = await pickFolder(LINK_PICKER_TITLE);
-    } catch (reason) {
-      notify(errorText(reason));
-      return;
-    }
+    const folder = await askFolder(() => pickFolder(LINK_PICKER_TITLE), notify);
     if (folder === null) return;
     await this.#run(() => api.link(folder, null));
   }

@@ -5,11 +5,11 @@
 // that succeeded counts as saved, so a later save does not send it again.
 import { Actions } from "../../lib/action.svelte";
 import type { App } from "../../lib/app";
-import { errorText } from "../../lib/toast.svelte";
+import { askFolder, PARK_PICKER_TITLE } from "../../lib/native";
+import { Newest } from "../../lib/newest.svelte";
 import { parkPlan, patchOf, withFolder, type SettingsForm } from "./settings";
 
 export const SETTINGS_SAVED = "settings saved";
-export const PARK_PICKER_TITLE = "Choose a directory to park";
 
 export interface SettingsDeps extends Pick<App, "api" | "notify" | "confirm" | "pickFolder"> {
   readTheme: () => string;
@@ -27,7 +27,7 @@ export class SettingsDialogState {
   /** the parked list as last read or saved */
   #loaded: string[] = [];
   #triedThisOpening = false;
-  #loading = false;
+  readonly #reads = new Newest();
   readonly #deps: SettingsDeps;
   readonly #actions: Actions;
 
@@ -51,31 +51,29 @@ export class SettingsDialogState {
       this.#triedThisOpening = false;
       return;
     }
-    if (this.settings !== null || this.#triedThisOpening || this.#loading) return;
+    if (this.settings !== null || this.#triedThisOpening || this.#reads.busy) return;
     this.#triedThisOpening = true;
     void this.load();
   }
 
   async load(): Promise<void> {
-    this.#loading = true;
-    try {
-      const view = await this.#deps.api.getSettings();
-      this.settings = {
-        tld: view.tld,
-        default_php: view.default_php,
-        auto_start: view.auto_start,
-        mail_enabled: view.mail_enabled,
-        mail_port: view.mail_port,
-        parked: [...view.parked],
-        php_versions: [...view.php_versions],
-      };
-      this.parked = [...view.parked];
-      this.#loaded = [...view.parked];
-    } catch (reason) {
-      this.#deps.notify(errorText(reason));
-    } finally {
-      this.#loading = false;
-    }
+    await this.#reads.load(
+      () => this.#deps.api.getSettings(),
+      (view) => {
+        this.settings = {
+          tld: view.tld,
+          default_php: view.default_php,
+          auto_start: view.auto_start,
+          mail_enabled: view.mail_enabled,
+          mail_port: view.mail_port,
+          parked: [...view.parked],
+          php_versions: [...view.php_versions],
+        };
+        this.parked = [...view.parked];
+        this.#loaded = [...view.parked];
+      },
+      this.#deps.notify,
+    );
   }
 
   remove(folder: string): void {
@@ -83,13 +81,8 @@ export class SettingsDialogState {
   }
 
   async addPath(): Promise<void> {
-    let folder: string | null;
-    try {
-      folder = await this.#deps.pickFolder(PARK_PICKER_TITLE);
-    } catch (reason) {
-      this.#deps.notify(errorText(reason));
-      return;
-    }
+    const { pickFolder, notify } = this.#deps;
+    const folder = await askFolder(() => pickFolder(PARK_PICKER_TITLE), notify);
     if (folder !== null) this.parked = withFolder(this.parked, folder);
   }
 

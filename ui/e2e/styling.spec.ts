@@ -80,6 +80,17 @@ for (const [theme, colour] of Object.entries(THEMES)) {
       expect(await css(settings.locator(".page"), "padding")).toBe("20px 22px");
     });
 
+    test("New site and About: their boxes' padding", async ({ page, open }) => {
+      await open(scenario(), dialogsFixture({ settings: SETTINGS }));
+      await page.getByRole("button", { name: "+ New site" }).click();
+      const newSite = page.getByRole("dialog", { name: "Create a new site" });
+      expect(await css(newSite.locator(".new-site"), "padding")).toBe("22px 24px");
+      await newSite.getByRole("button", { name: "Cancel" }).click();
+      await page.locator(".nav-item", { hasText: "About" }).click();
+      const about = page.getByRole("dialog", { name: "About Pelto" });
+      expect(await css(about.locator(".about"), "padding")).toBe("26px 28px");
+    });
+
     test("Database: Schema tables follow the table rule", async ({ page, open }) => {
       await openDatabase(page, open);
       await page.locator(".buttons button", { hasText: "Schema" }).click();

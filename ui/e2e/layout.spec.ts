@@ -88,6 +88,23 @@ for (const size of SIZES) {
 
 const T0 = Date.UTC(2026, 11, 17, 22, 34, 56, 789);
 const LONG_PATH = `/api/v2/orders/2026/12/17/${"segment/".repeat(30)}end?page=2`;
+/** An entry's detail with the long path and header values of one unbroken word. */
+const detailOf = (id: number, method: string) => ({
+  id,
+  method,
+  host: "shopping.test",
+  path: LONG_PATH,
+  https: true,
+  status: 200,
+  headers: [
+    ["accept", "text/html"],
+    ["cookie", `session=${"x".repeat(400)}`],
+    ["user-agent", `Mozilla/5.0 (X11; Linux x86_64) ${"word ".repeat(40)}`],
+  ],
+  body: "{}",
+  body_truncated: false,
+});
+
 const traffic = trafficFixture({
   requests: [
     {
@@ -126,6 +143,8 @@ const traffic = trafficFixture({
       time: "",
     },
   ],
+  details: { "12345": detailOf(12345, "OPTIONS") },
+  hookDetails: { "9876": detailOf(9876, "DELETE") },
   tunnels: [
     {
       site: "blog.test",
@@ -191,6 +210,45 @@ for (const size of SIZES) {
       const tunnels = page.locator("table.inspected");
       await expectCutPath(tunnels.locator("tbody tr").first(), 3, 360);
       await right(tunnels);
+    });
+  });
+}
+
+/** The open entry's panel: the head line beside or above its buttons, never under them; every header inside. */
+async function expectDetailInside(page: Page, row: Locator) {
+  await row.click();
+  const pane = page.locator("tr.panel-row .detail-pane");
+  await expect(pane).toBeVisible();
+  const frame = await box(pane);
+  expect(frame.right).toBeLessThanOrEqual((await box(page.locator(".content"))).right);
+  expect(await whole(pane)).toBe(true);
+
+  const head = await box(pane.locator(".head .mono"));
+  for (const button of await pane.locator(".head button").all()) {
+    const b = await box(button);
+    const apart =
+      b.left >= head.right || b.right <= head.left || b.top >= head.bottom || b.bottom <= head.top;
+    expect(apart, `${await button.textContent()} over the head line`).toBe(true);
+  }
+  for (const value of await pane.locator(".headers td").all()) {
+    expect((await box(value)).right).toBeLessThanOrEqual(frame.right);
+  }
+}
+
+for (const size of SIZES) {
+  test.describe(`${size.width}×${size.height}`, () => {
+    test.use({ viewport: size });
+
+    test("traffic detail: a long head line and header values wrap inside the panel", async ({
+      page,
+      open,
+    }) => {
+      await open(scenario(), traffic);
+      await navTo(page, "Requests");
+      await expectDetailInside(page, page.locator("table.requests tr.entry").first());
+      await page.screenshot({ path: `test-results/layout-request-detail-${size.width}.png` });
+      await navTo(page, "Webhooks");
+      await expectDetailInside(page, page.locator("table.hooks tr.entry").first());
     });
   });
 }

@@ -3,6 +3,7 @@
 // copy-as, the explain bundle and the SQL-capture toggle. Every outcome goes
 // to the view's message line; this view shows no toast.
 import { copyText } from "../../lib/copy";
+import { Newest } from "../../lib/newest.svelte";
 import type { RequestChain, RequestDetail, RequestEntry, SqlCaptureState } from "../../lib/types";
 import { TrafficLog, type TrafficDeps } from "../traffic/traffic-log.svelte";
 import { explainText } from "./explain";
@@ -18,6 +19,7 @@ export class RequestsState extends TrafficLog {
   filter = $state("");
   chain = $state.raw<RequestChain | null>(null);
   capture = $state.raw<SqlCaptureState | null>(null);
+  readonly #captureReads = new Newest();
 
   readonly stats = $derived(requestStats(this.entries));
 
@@ -62,13 +64,12 @@ export class RequestsState extends TrafficLog {
     this.chain = null;
   }
 
-  /** Reads the capture state once; a failure leaves none held. */
+  /** Reads the capture state once; a failure leaves none held (the toggle then turns capture on). */
   async readCapture(): Promise<void> {
-    try {
-      this.capture = await this.deps.api.sqlCaptureStatus();
-    } catch {
-      // no state held: the toggle turns capture on
-    }
+    await this.#captureReads.load(
+      () => this.deps.api.sqlCaptureStatus(),
+      (state) => (this.capture = state),
+    );
   }
 
   setFilter(site: string): void {
@@ -83,7 +84,11 @@ export class RequestsState extends TrafficLog {
       busy: "capture",
       report: this.report,
       message: (state) => state.note,
-      after: (state) => (this.capture = state),
+      after: (state) => {
+        // a read still on its way knows the state from before
+        this.#captureReads.drop();
+        this.capture = state;
+      },
     });
   }
 

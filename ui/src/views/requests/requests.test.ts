@@ -204,6 +204,20 @@ describe("requests: actions", () => {
     expect([view.capture?.enabled, view.message]).toEqual([on, "SQL capture is on"]);
   });
 
+  it("keeps the toggle's state when the first read answers after it", async () => {
+    const late = deferred();
+    const t = appOver({
+      sql_capture_status: () => late.promise,
+      sql_capture_set: { enabled: true, note: "SQL capture is on" },
+    });
+    const view = new RequestsState(t.app, null);
+    const read = view.readCapture();
+    await view.toggleCapture();
+    late.resolve({ enabled: false, note: "SQL capture is off" });
+    await read;
+    expect(view.capture).toEqual({ enabled: true, note: "SQL capture is on" });
+  });
+
   it("reads the capture state silently", async () => {
     const t = appOver({ sql_capture_status: failure("daemon unreachable: refused") });
     const view = new RequestsState(t.app, null);

@@ -75,6 +75,46 @@ describe("DataTable", () => {
     expect(target.textContent?.replace(/\s+/g, "")).toBe(text.replace(/\s+/g, ""));
     expect(target.querySelectorAll("tbody tr")).toHaveLength(count);
   });
+  it.each([
+    { grid: undefined, loading: false, text: "No rows.", role: null },
+    { grid: undefined, loading: true, text: "Loading…", role: null },
+    { grid: "1fr 2fr", loading: false, text: "No rows.", role: "cell" },
+    { grid: "1fr 2fr", loading: true, text: "Loading…", role: "cell" },
+  ])(
+    "with emptyRow, grid $grid, loading $loading: one body row across every column, under the header",
+    ({ grid, loading, text, role }) => {
+      const props = $state({
+        columns: ["Name", "Size"],
+        rows: [] as { id: string }[],
+        key: (r: { id: string }) => r.id,
+        row,
+        loading,
+        empty: "No rows.",
+        emptyRow: true,
+        grid,
+      });
+      const target = mountIn(app(), DataTable<{ id: string }>, props);
+      const body = () =>
+        [...target.querySelectorAll("tbody td")].map((td) => [
+          td.textContent?.trim(),
+          (td as HTMLTableCellElement).colSpan,
+          td.getAttribute("role"),
+        ]);
+      expect([...target.querySelectorAll("th")].map((th) => th.textContent)).toEqual([
+        "Name",
+        "Size",
+      ]);
+      expect(target.querySelectorAll("tbody tr")).toHaveLength(1);
+      expect(body()).toEqual([[text, 2, role]]);
+
+      props.rows = [{ id: "a" }];
+      flushSync();
+      expect(body()).toEqual([["a", 1, null]]);
+      props.rows = [];
+      flushSync();
+      expect(body()).toEqual([[text, 2, role]]);
+    },
+  );
   it("as a grid draws the first screen at once and the rest in later frames, in order", async () => {
     const rows = Array.from({ length: 130 }, (_, i) => ({ id: `r${i}` }));
     const gridRow = createRawSnippet((item: () => { id: string }) => ({

@@ -6,7 +6,7 @@ import type { App } from "../../lib/app";
 import { copyText } from "../../lib/copy";
 import { Newest } from "../../lib/newest.svelte";
 import type { RequestDetail, RequestEntry } from "../../lib/types";
-import { byId, reuseRows } from "./rows";
+import { byId, reuseRows } from "../../lib/rows";
 
 /** What the traffic views take from the page's app context. */
 export type TrafficDeps = Pick<App, "api" | "notify" | "confirm" | "clipboard" | "clock">;

@@ -6,7 +6,7 @@ import { copyFailed, copyText, PUBLIC_URL_COPIED } from "../../lib/copy";
 import { Newest } from "../../lib/newest.svelte";
 import { isWebUrl } from "../../lib/openable";
 import type { TunnelRequestEntry, TunnelStatus } from "../../lib/types";
-import { byIndex, reuseRows } from "../traffic/rows";
+import { byIndex, reuseRows } from "../../lib/rows";
 import type { SiteRef, TrafficDeps } from "../traffic/traffic-log.svelte";
 
 export const TUNNELS_POLL_MS = 1500;

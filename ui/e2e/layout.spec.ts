@@ -1,6 +1,7 @@
 // The views' layout from the window's smallest size up: column widths that
 // hold their content, one-line hosts and paths cut with an ellipsis.
 import type { Locator, Page } from "@playwright/test";
+import { logsFixture } from "./fixtures/logs";
 import { navTo, trafficFixture } from "./fixtures/traffic";
 import { expect, scenario, site, test } from "./harness";
 
@@ -249,6 +250,47 @@ for (const size of SIZES) {
       await page.screenshot({ path: `test-results/layout-request-detail-${size.width}.png` });
       await navTo(page, "Webhooks");
       await expectDetailInside(page, page.locator("table.hooks tr.entry").first());
+    });
+  });
+}
+
+const LOG = "/var/log/pelto/php-fpm.log";
+const logs = logsFixture({
+  sources: [{ name: "php-fpm 8.3 with a long name", path: LOG, kind: "service" }],
+  entries: {
+    [LOG]: [
+      {
+        level: "WARNING",
+        datetime: "2026-12-17 10:00:03",
+        message: `Slow query ${"x".repeat(300)}`,
+      },
+      { level: "notice", datetime: "", message: "fpm is running" },
+    ],
+  },
+});
+
+for (const size of SIZES) {
+  test.describe(`${size.width}×${size.height}`, () => {
+    test.use({ viewport: size });
+
+    test("Logs: level and date whole, the message keeps a readable width", async ({
+      page,
+      open,
+    }) => {
+      await open(scenario(), logs);
+      await navTo(page, "Logs");
+      const rows = page.locator(".entries tbody tr");
+      await expect(rows).toHaveCount(2);
+      for (const row of await rows.all()) {
+        expect(await whole(row.locator(".level"))).toBe(true);
+        expect(await whole(row.locator(".date"))).toBe(true);
+      }
+      await page.screenshot({ path: `test-results/layout-logs-${size.width}.png` });
+      const message = await box(rows.first().locator(".message"));
+      expect(message.right - message.left).toBeGreaterThanOrEqual(100);
+      expect((await box(page.locator(".entries table"))).right).toBeLessThanOrEqual(
+        (await box(page.locator(".content"))).right,
+      );
     });
   });
 }

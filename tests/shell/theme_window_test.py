@@ -39,6 +39,13 @@ def near(got, want):
     return got is not None and all(abs(a - b) <= TOLERANCE for a, b in zip(channels(got), channels(want)))
 
 
+# One caught mail with an HTML body that sets no colours of its own.
+MAIL = {"id": 1, "from": "orders@shop.test", "to": ["ann@example.test"], "subject": "Order #2",
+        "received_at": "2026-12-17T10:00:00Z", "received_ms": 1797501600000, "size": 120}
+MAIL_HTML = "<p>Thank you, Ann.</p>"
+WHITE = 0xFFFFFF
+
+
 def start_daemon(work):
     """The scripted daemon with one Laravel site (a PHP and a Node select)."""
     home = os.path.join(work, "home")
@@ -57,6 +64,8 @@ def start_daemon(work):
         "node_list": ok({"nodes": [{"major": "22", "installed": True, "version": "22.11.0"}]}),
         "dev_list": ok({"dev_sites": []}),
         "tunnel_list": ok({"tunnels": []}),
+        "mail_list": ok({"mail": [MAIL]}),
+        "mail_get": ok({"mail_message": dict(MAIL, raw="", text=None, html=MAIL_HTML)}),
     }}
     path = os.path.join(work, "scenario.json")
     with open(path, "w") as f:
@@ -85,6 +94,13 @@ def read_colour(s, display, window, selector):
     point = s.run(BACKGROUND_POINT, selector)
     time.sleep(0.6)  # let the scrolled page be painted
     return display.pixel(window, point[0], point[1]) if point else None
+
+
+# A point of the mail frame's page away from the message's text.
+FRAME_POINT = """
+const r = document.querySelector('iframe').getBoundingClientRect();
+return [Math.round(r.right - 12), Math.round(r.bottom - 12)];
+"""
 
 
 # The right end of a number field, where the engine draws its spin buttons.
@@ -139,6 +155,17 @@ def themes(driver, display):
             share = light_share(s, display, window)
             check("dark: the number field's spin buttons are dark", share < 0.1, f"{share:.0%} near white")
         shot(display, window, f"theme-{theme}-tools.png")
+
+        # An HTML mail is drawn as mail is, on white, in either theme.
+        s.run("[...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Mail')).click()")
+        s.wait_for("return document.querySelector('button.item') !== null", 60)
+        s.run("document.querySelector('button.item').click()")
+        s.wait_for("return document.querySelector('iframe') !== null", 60)
+        time.sleep(1.0)
+        x, y = s.run(FRAME_POINT)
+        got = display.pixel(window, x, y)
+        check(f"{theme}: an HTML mail is drawn on white", near(got, WHITE), f"#{got or 0:06x}")
+        shot(display, window, f"theme-{theme}-mail.png")
         s.delete()
 
 

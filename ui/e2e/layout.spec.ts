@@ -2,6 +2,7 @@
 // hold their content, one-line hosts and paths cut with an ellipsis.
 import type { Locator, Page } from "@playwright/test";
 import { logsFixture } from "./fixtures/logs";
+import { mail, mailFixture } from "./fixtures/mail";
 import { navTo, trafficFixture } from "./fixtures/traffic";
 import { expect, scenario, site, test } from "./harness";
 
@@ -291,6 +292,25 @@ for (const size of SIZES) {
       expect((await box(page.locator(".entries table"))).right).toBeLessThanOrEqual(
         (await box(page.locator(".content"))).right,
       );
+    });
+  });
+}
+
+const mails = mailFixture({
+  mails: [mail(1, "Order confirmation #2", { html: "<p>Thank you, Alan.</p>" })],
+});
+
+for (const size of SIZES) {
+  test.describe(`${size.width}×${size.height}`, () => {
+    test.use({ viewport: size });
+
+    test("Mail: the reader keeps room for the message", async ({ page, open }) => {
+      await open(scenario(), mails);
+      await navTo(page, "Mail");
+      await page.locator("button.item").first().click();
+      const frame = await box(page.locator("iframe"));
+      expect(frame.right - frame.left).toBeGreaterThanOrEqual(240);
+      expect(frame.right).toBeLessThanOrEqual((await box(page.locator(".content"))).right);
     });
   });
 }

@@ -59,7 +59,10 @@ def start_daemon(work):
     scenario = {"commands": {
         "status": ok({"status": {"version": "1.12.4", "tld": "test", "http_port": 80, "https_port": 443,
                                  "dns_port": 53, "site_count": 1, "services": []}}),
-        "list_sites": ok({"sites": [site]}),
+        "list_sites": ok({"sites": [site, dict(site, name="crm", hostname="crm.test", path="/srv/crm",
+                                                document_root="/srv/crm", driver="proxy",
+                                                proxy_to="http://127.0.0.1:8080", docker=True,
+                                                docker_id="3f9c2a1b7d4e", docker_running=True)]}),
         "php_version_list": ok({"php_versions": [{"major": "8.3", "installed": True, "version": "8.3.14"}]}),
         "node_list": ok({"nodes": [{"major": "22", "installed": True, "version": "22.11.0"}]}),
         "dev_list": ok({"dev_sites": []}),
@@ -123,6 +126,22 @@ def light_share(s, display, window):
     return sum(v > 200 for v in values) / len(values)
 
 
+# The height of each driver badge in the Sites table.
+BADGE_HEIGHTS = """
+return [...document.querySelectorAll('table.sites .badge')].map((b) => [b.textContent, b.getBoundingClientRect().height]);
+"""
+
+
+def narrow_badges(driver, s, display, window):
+    """In the smallest window each driver badge (the emoji of the docker one too) stays one line."""
+    driver.request("POST", s.path + "/window/rect", {"width": 820, "height": 600})
+    s.wait_for("return innerWidth === 820", 20)
+    time.sleep(0.6)
+    for text, height in s.run(BADGE_HEIGHTS):
+        check(f"820px: the badge {text!r} is one line", height < 24, f"{height}px high")
+    shot(display, window, "theme-dark-sites-820.png")
+
+
 def started(driver, theme=None):
     """A session of the application; with `theme`, the theme stored first by a run
     before it, as the Settings dialog stores it (the page may not reload itself)."""
@@ -145,6 +164,8 @@ def themes(driver, display):
         check(f"{theme}: a Sites select is drawn on the theme's colour", near(got, want["select"]),
               f"#{got or 0:06x}, want #{want['select']:06x}")
         shot(display, window, f"theme-{theme}-sites.png")
+        if theme == "dark":
+            narrow_badges(driver, s, display, window)
 
         s.run("[...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Tools')).click()")
         got = read_colour(s, display, window, "input[type=number]")

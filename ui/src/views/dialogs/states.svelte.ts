@@ -1,6 +1,9 @@
 // The dialogs' state lives as long as the page, not as long as the dialog
 // is drawn: a dialog closed and opened again shows what the user left in it.
 import type { App } from "../../lib/app";
+import { appVersion } from "../../lib/native";
+import { Newest } from "../../lib/newest.svelte";
+import type { Invoke } from "../../lib/transport";
 import { applyTheme, browserThemeEnv, readTheme } from "../../lib/theme";
 import type { OverlayId } from "../../lib/shell.svelte";
 import { NewSiteDialogState } from "./new-site-dialog.svelte";
@@ -9,6 +12,16 @@ import { SettingsDialogState } from "./settings-dialog.svelte";
 /** The About dialog's version text, empty until read. */
 export class AboutState {
   version = $state("");
+  readonly #reads = new Newest();
+
+  /** Reads the version while none is held; a failure leaves it empty, for the next opening to try again. */
+  opened(invoke: Invoke): void {
+    if (this.version !== "") return;
+    void this.#reads.load(
+      () => appVersion(invoke),
+      (version) => (this.version = version),
+    );
+  }
 }
 
 export interface DialogStates {

@@ -36,7 +36,7 @@ asio::awaitable<std::expected<void, IpcError>> write_all(Stream& stream, std::st
 // the stream, reading `chunk_size` bytes at a time; what follows the line
 // feed in the same chunk is dropped. A read error is returned as it is,
 // whatever was collected. A line of more than `max_bytes` bytes before its
-// line feed is refused as soon as that many have arrived, and nothing more is
+// line feed is refused in the read that passes the bound, and nothing more is
 // read.
 template <class Stream>
 asio::awaitable<std::expected<std::string, IpcError>> read_line(Stream& stream,

@@ -32,6 +32,7 @@ namespace {
 using nlohmann::json;
 using testing::call;
 using testing::PendingCall;
+using testing::wait_until;
 using testing_support::DescriptorsExhausted;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
@@ -46,15 +47,6 @@ std::size_t open_sockets() {
     if (!ec && target.native().starts_with("socket:")) ++count;
   }
   return count;
-}
-
-bool wait_until(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 class DaemonLimits : public ::testing::Test {
@@ -120,7 +112,7 @@ TEST_F(DaemonLimits, AHungDaemonHoldsBoundedSocketsAndIsNeverReportedDown) {
              std::all_of(running.begin(), running.end(),
                          [](const PendingCall& c) { return c.answered(); });
     };
-    ASSERT_TRUE(wait_until(settled));
+    ASSERT_TRUE(wait_until(settled, std::chrono::seconds(30)));
     most = std::max(most, open_sockets());
 
     for (auto& read : reads) {

@@ -275,15 +275,18 @@ describe("daemon controls", () => {
   it.each([
     { reply: "daemon restarted" as Reply, shown: "daemon restarted" },
     { reply: failure("daemon did not come back"), shown: "daemon did not come back" },
-  ])("restart shows $shown", async ({ reply, shown }) => {
+  ])("restart shows $shown, then reads the daemon's state again", async ({ reply, shown }) => {
     const replies = upReplies();
     replies.restart_daemon = reply;
-    const { s, shell, toasts } = setup(replies);
+    const { s, shell, native, toasts } = setup(replies);
     const run = shell.restartDaemon();
     expect(s.restarting).toBe(true);
     await run;
     expect(s.restarting).toBe(false);
     expect(toasts[0]).toBe(shown);
+    // whether the daemon came back or not
+    await settle();
+    expect(native.commands().slice(0, 2)).toEqual(["restart_daemon", "daemon_running"]);
   });
 
   it.each([

@@ -44,8 +44,7 @@ TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows);
 
 // Reads such a reply piece by piece as it arrives, keeping at most
 // `max_rows` rows: once the line after the cap has arrived, nothing more is
-// needed. The latest line is held back until the next one begins, since a
-// failure after rows comes as the server's exception on the last line.
+// needed. Every line is data: a failure comes as an error status.
 class TabSeparatedReader {
  public:
   explicit TabSeparatedReader(std::uint64_t max_rows);
@@ -53,9 +52,6 @@ class TabSeparatedReader {
   bool read(std::string_view piece);
   // The reply ended: its last line is taken.
   void finish();
-  // The server's exception line (terminator included), read where a line
-  // after the rows would be.
-  const std::optional<std::string>& exception() const { return exception_; }
   TabSeparated table() && { return std::move(table_); }
 
  private:
@@ -65,15 +61,10 @@ class TabSeparatedReader {
 
   std::uint64_t max_rows_;
   TabSeparated table_;
-  std::string partial_;              // a line not yet ended
-  std::optional<std::string> held_;  // the latest whole line, as received
-  std::optional<std::string> exception_;
+  std::string partial_;  // a line not yet ended
   bool header_read_ = false;
   bool done_ = false;
 };
-
-// "Code: {n}, e.displayText() = …" or "Code: {n}. DB::Exception: …".
-bool is_exception_line(std::string_view line);
 
 // The engine's operations (EngineOperations, engine_seam.h). ClickHouse has
 // no foreign keys and no indexes to list: both lists are empty, whatever the

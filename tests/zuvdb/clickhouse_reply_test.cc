@@ -1,6 +1,6 @@
 // How ClickHouse replies become results: the tab-separated reading, and the
-// reply shapes of a scripted endpoint (an error after a 200 status, bodies
-// over the limit, broken gzip, redirects) that a real server does not give
+// reply shapes of a scripted endpoint (rows that read like the server's
+// exception after a 200 status, bodies over the limit, broken gzip, redirects) that a real server does not give
 // on demand.
 
 #include <gtest/gtest.h>
@@ -105,7 +105,13 @@ TEST_F(ClickHouseReplies, WhatEachRequestCarries) {
   const auto read = echo(endpoint("echo & more db"), "SELECT 1");
   EXPECT_EQ(read.at("method"), "POST");
   EXPECT_EQ(read.at("path"), "/");
-  EXPECT_EQ(read.at("query"), "database=echo%20%26%20more%20db");
+  // The server holds a reply back until the statement has ended, and stops a
+  // read at the end of the block holding the row after the cap.
+  EXPECT_EQ(read.at("query"),
+            "database=echo%20%26%20more%20db&wait_end_of_query=1&max_result_rows=1001&"
+            "result_overflow_mode=break");
+  EXPECT_EQ(read.at("query:wait_end_of_query"), "1");
+  EXPECT_EQ(read.at("query:max_result_rows"), "1001");
   EXPECT_EQ(read.at("query:database"), "echo & more db");
   EXPECT_EQ(read.at("header:x-clickhouse-user"), "u");
   EXPECT_EQ(read.at("header:x-clickhouse-key"), "k");
@@ -158,13 +164,16 @@ TEST_F(ClickHouseReplies, Shapes) {
        {{"a\xEF\xBF\xBD"
          "b"}}},
       {"at_limit", "SELECT x", std::nullopt, {"x"}, {{big}}},
-      // The server's exception after rows of a 200 reply is a failure, in its words.
+      // A 200 reply is data to its last line, however that line reads: a
+      // failure comes as an error status.
       {"mid_error",
        "SELECT n",
-       "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
-       "zero, e.what() = DB::Exception\n",
-       {},
-       {}},
+       std::nullopt,
+       {"n"},
+       {{"1"},
+        {"2"},
+        {"Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
+         "zero, e.what() = DB::Exception"}}},
       // A row longer than the limit: the cap is not reached within it.
       {"oversized", "SELECT x", "response too big for into_string", {}, {}},
       {"oversized", "INSERT INTO t VALUES (1)", "response too big for into_string", {}, {}},
@@ -198,8 +207,8 @@ TEST_F(ClickHouseReplies, Shapes) {
 }
 
 // A reply is read only as far as the row after the cap: the rest of a reply
-// over the body limit, or one that never ends, is not waited for. An
-// exception within what was read is still the answer.
+// over the body limit, or one that never ends, is not waited for. A row that
+// reads like the server's exception is a row, also as the one after the cap.
 TEST_F(ClickHouseReplies, ReadUpToTheRowAfterTheCap) {
   struct Case {
     std::string scenario;
@@ -207,18 +216,13 @@ TEST_F(ClickHouseReplies, ReadUpToTheRowAfterTheCap) {
     std::optional<std::string> error;  // none: the first `cap` rows, truncated
     bool truncated;
   };
-  const std::string exception =
-      "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
-      "zero, e.what() = DB::Exception\n";
   const Case cases[] = {
       {"many_rows", 1000, std::nullopt, true},
       {"many_rows", 0, std::nullopt, true},
       {"endless", 500, std::nullopt, true},
       {"endless_gzip", 500, std::nullopt, true},
       {"mid_error", 1, std::nullopt, true},
-      {"mid_error", 2, exception, false},
-      {"mid_error", 3, exception, false},
-      {"first_row_error", 1, exception, false},
+      {"mid_error", 2, std::nullopt, true},
       {"oversized", 0, "response too big for into_string", false},
   };
   for (const auto& k : cases) {
@@ -237,6 +241,16 @@ TEST_F(ClickHouseReplies, ReadUpToTheRowAfterTheCap) {
     }
     EXPECT_EQ(r->truncated, k.truncated) << what;
   }
+  const Row exception = {
+      "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
+      "zero, e.what() = DB::Exception"};
+  auto third = clickhouse_query(endpoint("mid_error"), "SELECT n", 3);
+  ASSERT_TRUE(third) << third.error();
+  EXPECT_EQ(third->rows, (Rows{{"1"}, {"2"}, exception}));
+  EXPECT_FALSE(third->truncated);
+  auto first = clickhouse_query(endpoint("first_row_error"), "SELECT n", 1);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->rows, Rows{exception});
 }
 
 // Credentials go to the configured server only: a redirect is not followed,
@@ -283,8 +297,8 @@ TEST_F(ClickHouseReplies, ConnectProbes) {
   EXPECT_EQ(std::get<ClickHouseEndpoint>(connection->handle()),
             (ClickHouseEndpoint{"http://127.0.0.1:" + std::to_string(fake_->port()) + "/",
                                 "default", "", "echo"}));
-  c.database = "first_row_error";
-  EXPECT_TRUE(connect(c).error().starts_with("Code: 395, ")) << connect(c).error();
+  c.database = "nope";
+  EXPECT_EQ(connect(c).error(), "unknown scenario\n");
   c.database = "oversized_error";
   EXPECT_EQ(connect(c).error(), "ClickHouse error");
 }

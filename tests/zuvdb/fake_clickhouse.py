@@ -5,8 +5,8 @@ its first output line, and answers every POST by the `database` query value:
 
   echo...         200, TabSeparatedWithNames of what arrived: the method, path,
                   query values, header fields and body
-  mid_error       200, two rows, then the server's exception line
-  first_row_error 200, the header, then the server's exception line
+  mid_error       200, two rows, then a row that reads like the server's exception
+  first_row_error 200, the header, then a row that reads like the server's exception
   many_rows       200, the rows 1, 2, 3 ... in a body twice the limit
   endless         200, the rows 1, 2, 3 ... until the client hangs up
   endless_gzip    the same, gzip-encoded

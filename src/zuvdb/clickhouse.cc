@@ -91,7 +91,8 @@ std::string field_or_empty(const Row& row, std::size_t i) {
 
 }  // namespace
 
-TabSeparatedReader::TabSeparatedReader(std::uint64_t max_rows) : max_rows_(max_rows) {}
+TabSeparatedReader::TabSeparatedReader(std::uint64_t max_rows, bool typed)
+    : max_rows_(max_rows), typed_(typed) {}
 
 bool TabSeparatedReader::read(std::string_view piece) {
   while (!done_ && !piece.empty()) {
@@ -122,7 +123,7 @@ std::string_view TabSeparatedReader::line_text(std::string_view line) {
 }
 
 void TabSeparatedReader::take_line(std::string raw) {
-  if (header_read_ && table_.rows.size() >= max_rows_) {
+  if (header_read_ && (!typed_ || types_read_) && table_.rows.size() >= max_rows_) {
     // The line after the cap: nothing after it is looked at.
     done_ = true;
     table_.truncated = true;
@@ -138,10 +139,22 @@ void TabSeparatedReader::commit(std::string_view raw) {
     header_read_ = true;
     return;
   }
+  if (typed_ && !types_read_) {
+    for (const auto field : fields_of(line)) {
+      const std::string type = unescape(field);
+      kept_as_written_.push_back(type.starts_with("Array(") || type.starts_with("Tuple(") ||
+                                 type.starts_with("Map(") || type.starts_with("Nested("));
+    }
+    types_read_ = true;
+    return;
+  }
   Row row;
   for (const auto field : fields_of(line)) {
+    const std::size_t i = row.size();
     if (field == "\\N") {
       row.emplace_back(std::nullopt);
+    } else if (i < kept_as_written_.size() && kept_as_written_[i]) {
+      row.emplace_back(std::string(field));
     } else {
       row.emplace_back(unescape(field));
     }
@@ -149,8 +162,8 @@ void TabSeparatedReader::commit(std::string_view raw) {
   table_.rows.push_back(std::move(row));
 }
 
-TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows) {
-  TabSeparatedReader reader(max_rows);
+TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows, bool typed) {
+  TabSeparatedReader reader(max_rows, typed);
   reader.read(text);
   reader.finish();
   return std::move(reader).table();
@@ -161,7 +174,7 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
   const bool read_only = is_read_only(sql);
   HttpPost request;
   request.body = std::string(sql);
-  if (read_only) request.body += "\nFORMAT TabSeparatedWithNames";
+  if (read_only) request.body += "\nFORMAT TabSeparatedWithNamesAndTypes";
   request.url = url_of(endpoint);
   request.url_settings = settings_for(read_only, max_rows);
   request.headers = {{"X-ClickHouse-User", endpoint.user}, {"X-ClickHouse-Key", endpoint.password}};
@@ -169,7 +182,7 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
   const auto start = std::chrono::steady_clock::now();
   // A read takes the reply as it arrives and stops at the row after the cap;
   // the rest of the result is never transferred.
-  TabSeparatedReader table(max_rows);
+  TabSeparatedReader table(max_rows, true);
   BodyReader reader;
   if (read_only) reader = [&table](std::string_view piece) { return table.read(piece); };
   auto reply = http_post(request, kClickHouseBodyLimit, reader);

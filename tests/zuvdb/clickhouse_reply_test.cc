@@ -1,7 +1,7 @@
 // How ClickHouse replies become results: the tab-separated reading, and the
 // reply shapes of a scripted endpoint (rows that read like the server's
-// exception after a 200 status, bodies over the limit, broken gzip, redirects) that a real server does not give
-// on demand.
+// exception after a 200 status, bodies over the limit, broken gzip, redirects) that a real server
+// does not give on demand.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,22 @@ TEST(ClickHouseTabSeparated, LinesFieldsEscapesAndCap) {
   }
 }
 
+// With a types line, a compound value is kept as the server wrote it; other
+// values are unescaped as without one.
+TEST(ClickHouseTabSeparated, CompoundValuesKeepTheirText) {
+  const std::string text =
+      "a\tt\tm\ts\tn\n"
+      "Array(String)\tTuple(String, UInt8)\tMap(String, String)\tString\tNullable(String)\n"
+      "['it\\'s','a\\\\b']\t('x\\ty',1)\t{'k':'v\\'w'}\tp\\'q\\\\r\t\\N\n";
+  const auto t = parse_tab_separated(text, 10, true);
+  EXPECT_EQ(t.columns, (Names{"a", "t", "m", "s", "n"}));
+  EXPECT_EQ(t.rows,
+            (Rows{{"['it\\'s','a\\\\b']", "('x\\ty',1)", "{'k':'v\\'w'}", "p'q\\r", kNull}}));
+  EXPECT_EQ(parse_tab_separated("a\nUInt8\n1\n2\n", 1, true).rows, Rows{{"1"}});
+  EXPECT_TRUE(parse_tab_separated("a\nUInt8\n1\n2\n", 1, true).truncated);
+  EXPECT_FALSE(parse_tab_separated("a\nUInt8\n", 0, true).truncated);
+}
+
 TEST(ClickHouseTabSeparated, PercentEncodedQueryValues) {
   EXPECT_EQ(percent_encode("app_db-1.x~"), "app_db-1.x~");
   EXPECT_EQ(percent_encode("a&b c=d+e/%#?"), "a%26b%20c%3Dd%2Be%2F%25%23%3F");
@@ -118,12 +134,13 @@ TEST_F(ClickHouseReplies, WhatEachRequestCarries) {
   EXPECT_EQ(read.at("header:accept-encoding"), "gzip");
   EXPECT_FALSE(read.contains("header:content-type"));
   EXPECT_FALSE(read.contains("header:expect"));
-  EXPECT_EQ(read.at("body"), "SELECT 1\nFORMAT TabSeparatedWithNames");
+  EXPECT_EQ(read.at("body"), "SELECT 1\nFORMAT TabSeparatedWithNamesAndTypes");
   // Only the first line names columns; the echo rows come back as data.
   const auto key_empty = echo(endpoint("echo", "default", ""), "  with x as (select 1) select 2;");
   EXPECT_EQ(key_empty.at("header:x-clickhouse-key"), "");
   EXPECT_EQ(key_empty.at("header:x-clickhouse-user"), "default");
-  EXPECT_EQ(key_empty.at("body"), "  with x as (select 1) select 2;\nFORMAT TabSeparatedWithNames");
+  EXPECT_EQ(key_empty.at("body"),
+            "  with x as (select 1) select 2;\nFORMAT TabSeparatedWithNamesAndTypes");
   // A write is sent as written and its reply is not read.
   auto write = clickhouse_query(endpoint("echo"), "INSERT INTO t VALUES (1)", 500);
   ASSERT_TRUE(write) << write.error();
@@ -152,7 +169,8 @@ TEST_F(ClickHouseReplies, Shapes) {
     Names columns;
     Rows rows;
   };
-  const std::string big(10 * 1024 * 1024 - 3, 'y');
+  // The body at the limit: the name line, the types line "String", this row.
+  const std::string big(10 * 1024 * 1024 - 3 - 7, 'y');
   const Case cases[] = {
       {"gzip", "SELECT a, b", std::nullopt, {"a", "b"}, {{"1", kNull}}},
       {"crlf", "SELECT a, b", std::nullopt, {"a", "b"}, {{"1", "2"}, {""}, {"x", ""}}},

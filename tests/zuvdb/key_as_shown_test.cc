@@ -60,15 +60,15 @@ TEST_F(MysqlKeyAsShown, TimestampsOfTheAutumnFold) {
     const std::string load =
         "mysql_tzinfo_to_sql /usr/share/zoneinfo/Europe/Helsinki Europe/Helsinki 2>/dev/null | "
         "mysql -h " +
-        s.host + " -P " + std::to_string(s.port) + " -u " + s.user + " -p" + s.password +
-        " mysql";
+        s.host + " -P " + std::to_string(s.port) + " -u " + s.user + " -p" + s.password + " mysql";
     ASSERT_EQ(std::system(load.c_str()), 0);
   }
   ASSERT_TRUE(run_query(c, "SET time_zone = 'Europe/Helsinki'", 0));
   ASSERT_TRUE(run_query(c, "CREATE TABLE t(k TIMESTAMP PRIMARY KEY, v TEXT)", 0));
   ASSERT_TRUE(run_query(c, "SET time_zone = '+00:00'", 0));
   ASSERT_TRUE(run_query(
-      c, "INSERT INTO t VALUES ('2024-10-27 00:30:00', 'summer'), ('2024-10-27 01:30:00', 'winter')",
+      c,
+      "INSERT INTO t VALUES ('2024-10-27 00:30:00', 'summer'), ('2024-10-27 01:30:00', 'winter')",
       0));
   ASSERT_TRUE(run_query(c, "SET time_zone = 'Europe/Helsinki'", 0));
   const Rows shown = {{"2024-10-27 03:30:00", "summer"}, {"2024-10-27 03:30:00", "winter"}};

@@ -14,11 +14,13 @@ import {
   primaryKeyColumns,
   primaryKeyPairs,
   shouldWrite,
+  storedCell,
   tableQuery,
   type ResultSource,
 } from "./grid";
 import type { App } from "../../lib/app";
 import type {
+  Cell,
   ColumnInfo,
   ConnectionInfo,
   ForeignKey,
@@ -59,6 +61,8 @@ export class DatabaseBrowser {
   readonly #columnLoads = new Newest();
   readonly #runs = new Newest();
   readonly #schemaLoads = new Newest();
+  /** a written cell read again */
+  readonly #readBacks = new Newest();
 
   get running(): boolean {
     return this.#runs.busy;
@@ -242,7 +246,9 @@ export class DatabaseBrowser {
   /**
    * Writes the open cell when its text changed. The editor is closed before
    * the call, so the blur that follows an Enter finds nothing left to save.
-   * The grid shows the new text only when a row was written.
+   * The grid shows the new text only when a row was written, and then what
+   * the server stored, read again by the row's key (the text sent stays when
+   * that read fails).
    */
   async saveEdit(): Promise<void> {
     const cell = this.editing;
@@ -263,12 +269,28 @@ export class DatabaseBrowser {
       after: (written) => {
         // shown only when written, and while the grid still shows the result the cell was edited in
         if (written === 0 || source !== this.source || this.result === null) return;
-        const rows = this.result.rows.slice();
-        const changed = rows[cell.row]!.slice();
-        changed[cell.col] = text;
-        rows[cell.row] = changed;
-        this.result = { ...this.result, rows };
+        this.#setCell(cell, text);
+        const key = pk.map(([name, value]): [string, Cell] => [
+          name,
+          name === column ? text : value,
+        ]);
+        void this.#readBacks.load(
+          () => this.api.dbQuery(connection.key, tableQuery(connection.engine, table)),
+          (read) => {
+            const stored = storedCell(read, key, column);
+            if (stored !== undefined && source === this.source) this.#setCell(cell, stored);
+          },
+        );
       },
     });
+  }
+
+  #setCell(cell: { row: number; col: number }, value: Cell): void {
+    if (this.result === null) return;
+    const rows = this.result.rows.slice();
+    const changed = rows[cell.row]!.slice();
+    changed[cell.col] = value;
+    rows[cell.row] = changed;
+    this.result = { ...this.result, rows };
   }
 }

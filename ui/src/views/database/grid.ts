@@ -97,6 +97,23 @@ export function keyProblem(
   return null;
 }
 
+/**
+ * A cell's value as the server holds it after a write, from the table read
+ * again: the one row whose key columns read as `pk` (the key after the
+ * write). Undefined when no such single row is there.
+ */
+export function storedCell(
+  read: QueryResult,
+  pk: readonly [string, Cell][],
+  column: string,
+): Cell | undefined {
+  const at = read.columns.indexOf(column);
+  const keys = pk.map(([name]) => read.columns.indexOf(name));
+  if (at < 0 || keys.some((k) => k < 0)) return undefined;
+  const found = read.rows.filter((row) => keys.every((k, i) => row[k] === pk[i]![1]));
+  return found.length === 1 ? found[0]![at] : undefined;
+}
+
 /** The dim line above the grid, without the edit hint. */
 export function metaLine(r: QueryResult): string {
   const n = r.rows.length;

@@ -7,7 +7,7 @@
 import { Actions } from "../../lib/action.svelte";
 import { Newest } from "../../lib/newest.svelte";
 import {
-  editText,
+  editorText,
   gridEditable,
   isProductionKey,
   keyProblem,
@@ -16,6 +16,10 @@ import {
   shouldWrite,
   storedCell,
   tableQuery,
+  valueProblem,
+  writtenText,
+  lineBreaks,
+  type LineBreaks,
   type ResultSource,
 } from "./grid";
 import type { App } from "../../lib/app";
@@ -52,6 +56,8 @@ export class DatabaseBrowser {
   listing = $state.raw<ConnectionInfo | null>(null);
   editing = $state<{ row: number; col: number } | null>(null);
   editText = $state("");
+  /** how the open editor's line breaks are written back */
+  #breaks: LineBreaks = "lf";
 
   private source = $state.raw<ResultSource | null>(null);
   readonly #connectionLoads = new Newest();
@@ -230,13 +236,16 @@ export class DatabaseBrowser {
     const value = cells?.[col];
     if (!this.editable || cells === undefined || value === undefined) return;
     const pk = primaryKeyPairs(this.primaryKey, this.result!.columns, cells);
-    const problem = keyProblem(this.chosen!.engine, this.columns, pk);
+    const problem =
+      keyProblem(this.chosen!.engine, this.columns, pk) ??
+      valueProblem(this.result!.columns[col]!, value);
     if (problem !== null) {
       this.notify(problem);
       return;
     }
     this.editing = { row, col };
-    this.editText = editText(value);
+    this.#breaks = lineBreaks(value) ?? "lf";
+    this.editText = editorText(value, this.#breaks);
   }
 
   cancelEdit(): void {
@@ -259,7 +268,7 @@ export class DatabaseBrowser {
     this.editing = null;
     if (!this.editable) return;
     const row = result.rows[cell.row]!;
-    const text = this.editText;
+    const text = writtenText(this.editText, this.#breaks);
     if (!shouldWrite(row[cell.col] ?? null, text)) return;
     const column = result.columns[cell.col]!;
     const pk = primaryKeyPairs(this.primaryKey, result.columns, row);

@@ -388,6 +388,34 @@ describe("cell editing", () => {
     expect(s.toasts).toEqual([`Updated ${["id", "name", "note"][col_]}`]);
   });
 
+  it("a value's CR LF line breaks are given back; a lone CR opens no editor", async () => {
+    const s = await withUsers(undefined, [
+      ["1", "a\r\nb", "c\rd"],
+      ["2", "bob", "e\r\nf\ng"],
+    ]);
+    s.db.openCell(0, 1);
+    expect(s.db.editText).toBe("a\nb");
+    s.db.editText = "a\nb\nc";
+    void s.db.saveEdit();
+    expect(s.native.calls).toEqual([
+      ["dbUpdateCell", "shop", "users", "name", "a\r\nb\r\nc", [["id", "1"]]],
+    ]);
+    // opened and left unchanged: nothing is written
+    s.db.openCell(0, 1);
+    void s.db.saveEdit();
+    for (const [row, col, column] of [
+      [0, 2, "note"],
+      [1, 2, "note"],
+    ] as const) {
+      s.db.openCell(row, col);
+      expect(s.db.editing).toBeNull();
+      expect(s.toasts.at(-1)).toBe(
+        `This cell cannot be edited here: ${column} holds a carriage return the editor would not keep`,
+      );
+    }
+    expect(s.native.calls).toHaveLength(1);
+  });
+
   it("a read overtaken by another run is dropped", async () => {
     const s = await withUsers();
     s.db.openCell(1, 2);

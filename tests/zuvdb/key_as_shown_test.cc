@@ -12,6 +12,7 @@
 #include "zuvdb/mysql_support.h"
 #include "zuvdb/postgres_support.h"
 #include "zuvdb/printers.h"
+#include "zuvdb/sqlite_support.h"
 #include "zuvdb/test_support.h"
 #include "zuvdb/texts.h"
 #include "zuvdb/writes.h"
@@ -27,6 +28,29 @@ const std::string kLines = "Main St 1\nBerlin (DE)\r\n\tback\\slash 'q'";
 Written refused(std::uint64_t rows) {
   return std::unexpected(texts::key_shown_in_rows(rows));
 }
+
+// Table m has `id` 1 and the columns edited; each is written with its text
+// sent, and the table's query then shows each as stored.
+struct Edit {
+  std::string column;
+  std::string sent;
+  std::string shown;
+};
+void edit_and_read_back(const Connection& c, const std::vector<Edit>& edits) {
+  Row expected = {"1"};
+  for (const auto& e : edits) {
+    EXPECT_EQ(update_cell(c, "m", e.column, e.sent, {{"id", "1"}}), Written(1u)) << e.column;
+    expected.push_back(e.shown);
+  }
+  auto read = run_query(c, "select * from m limit 500", 500);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->rows, Rows{expected});
+}
+
+const std::vector<Edit> kServerEdits = {{"note", kLines, kLines},
+                                        {"price", "1.239", "1.24"},
+                                        {"n", "007", "7"},
+                                        {"c", "abc   ", "abc"}};
 
 class MysqlKeyAsShown : public testing_support::MysqlTest {
  protected:
@@ -82,12 +106,7 @@ TEST_F(MysqlKeyAsShown, TimestampsOfTheAutumnFold) {
 TEST_F(MysqlKeyAsShown, ValuesKeptAndStoredFormsShown) {
   run("CREATE TABLE m(id INT PRIMARY KEY, note TEXT, price DECIMAL(5,2), n INT, c VARCHAR(3))");
   run("INSERT INTO m VALUES (1, 'Main St 1\\nBerlin', 0, 0, '')");
-  const Connection c = open();
-  EXPECT_EQ(update_cell(c, "m", "note", kLines, {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(update_cell(c, "m", "price", "1.239", {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(update_cell(c, "m", "n", "007", {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(update_cell(c, "m", "c", "abc   ", {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(rows(c, "select * from m limit 500"), (Rows{{"1", kLines, "1.24", "7", "abc"}}));
+  edit_and_read_back(open(), kServerEdits);
 }
 
 // A name the server would read as a character-set introducer, quoted as the
@@ -121,33 +140,12 @@ TEST_F(PostgresKeyAsShown, FloatKeysShowExactly) {
 TEST_F(PostgresKeyAsShown, ValuesKeptAndStoredFormsShown) {
   run("CREATE TABLE m(id int PRIMARY KEY, note text, price numeric(5,2), n int, c varchar(3))");
   run("INSERT INTO m VALUES (1, E'Main St 1\\nBerlin', 0, 0, '')");
-  const Connection c = open();
-  EXPECT_EQ(update_cell(c, "m", "note", kLines, {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(update_cell(c, "m", "price", "1.239", {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(update_cell(c, "m", "n", "007", {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(update_cell(c, "m", "c", "abc   ", {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(run("select * from m limit 500").rows, (Rows{{"1", kLines, "1.24", "7", "abc"}}));
+  edit_and_read_back(open(), kServerEdits);
 }
 
-class SqliteKeyAsShown : public ::testing::Test {
+class SqliteKeyAsShown : public testing_support::SqliteFile {
  protected:
-  void SetUp() override { testing_support::sqlite_exec(file_, ""); }
-  Connection open() {
-    ConnectionConfig config;
-    config.engine = Engine::Sqlite;
-    config.file = file_;
-    auto c = connect(config);
-    if (!c) throw std::runtime_error(c.error());
-    return std::move(*c);
-  }
-  Rows rows(const std::string& sql) {
-    auto r = run_query(open(), sql, 100);
-    if (!r) ADD_FAILURE() << r.error() << "\n" << sql;
-    return r ? r->rows : Rows{};
-  }
-
-  testing_support::TempDir dir_;
-  std::string file_ = dir_.file("db.sqlite");
+  Rows rows(const std::string& sql) { return run(sql).rows; }
 };
 
 TEST_F(SqliteKeyAsShown, KeysThatShowAlike) {
@@ -188,10 +186,7 @@ TEST_F(SqliteKeyAsShown, KeysThatShowAlike) {
 TEST_F(SqliteKeyAsShown, ValuesKeptAndStoredFormsShown) {
   rows("CREATE TABLE m(id INTEGER PRIMARY KEY, note TEXT, n INT)");
   rows("INSERT INTO m VALUES (1, 'Main St 1' || char(10) || 'Berlin', 0)");
-  const Connection c = open();
-  EXPECT_EQ(update_cell(c, "m", "note", kLines, {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(update_cell(c, "m", "n", "007", {{"id", "1"}}), Written(1u));
-  EXPECT_EQ(rows("select * from m limit 500"), (Rows{{"1", kLines, "7"}}));
+  edit_and_read_back(open(), {{"note", kLines, kLines}, {"n", "007", "7"}});
 }
 
 }  // namespace

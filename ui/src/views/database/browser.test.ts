@@ -326,52 +326,29 @@ describe("cell editing", () => {
   // After a write the cell shows what the server stored, found in the table
   // read again by the row's key after the write; the text sent stays when
   // that read fails or finds no single row.
+  const users = (...data: (string | null)[][]) => rows(["id", "name", "note"], data);
   const readBacks: [string, number, string, QueryResult | string, (string | null)[]][] = [
     [
       "the stored form",
       2,
       "1.239",
-      rows(
-        ["id", "name", "note"],
-        [
-          ["2", "bob", "1.24"],
-          ["1", "ann", null],
-        ],
-      ),
+      users(["2", "bob", "1.24"], ["1", "ann", null]),
       ["2", "bob", "1.24"],
     ],
     [
       "a key column, read by its new value",
       0,
       "3",
-      rows(
-        ["id", "name", "note"],
-        [
-          ["2", "zed", "z"],
-          ["3", "bob", "y"],
-        ],
-      ),
+      users(["2", "zed", "z"], ["3", "bob", "y"]),
       ["3", "bob", "x"],
     ],
     ["a failed read", 2, "1.239", "connection lost", ["2", "bob", "1.239"]],
-    [
-      "the row gone",
-      2,
-      "1.239",
-      rows(["id", "name", "note"], [["1", "ann", null]]),
-      ["2", "bob", "1.239"],
-    ],
+    ["the row gone", 2, "1.239", users(["1", "ann", null]), ["2", "bob", "1.239"]],
     [
       "the key in two rows",
       2,
       "1.239",
-      rows(
-        ["id", "name", "note"],
-        [
-          ["2", "bob", "a"],
-          ["2", "bob", "b"],
-        ],
-      ),
+      users(["2", "bob", "a"], ["2", "bob", "b"]),
       ["2", "bob", "1.239"],
     ],
   ];

@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "json/utf8.h"
 #include "zuvdb/clickhouse_http.h"
 #include "zuvdb/quote.h"
-#include "zuvdb/text.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -129,7 +129,7 @@ void TabSeparatedReader::take_line(std::string raw) {
     table_.truncated = true;
     return;
   }
-  commit(repair_utf8(raw));
+  commit(json::to_valid_utf8(raw));
 }
 
 void TabSeparatedReader::commit(std::string_view raw) {
@@ -189,7 +189,7 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
   if (!reply) return fail(std::move(reply.error()));
   if (reply->status >= 400) {
     if (!reply->body_error.empty()) return fail(std::string(texts::kClickHouseError));
-    return fail(repair_utf8(reply->body));
+    return fail(json::to_valid_utf8(reply->body));
   }
   if (!reply->body_error.empty()) return fail(std::move(reply->body_error));
 

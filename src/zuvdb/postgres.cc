@@ -324,8 +324,10 @@ Result<PostgresHandle> postgres_connect(const ConnectionConfig& config) {
       {"krbsrvname", "postgres"},
       // Backslashes in string literals are plain characters whatever the
       // server's configuration, so that quoted names and values stay inside
-      // their quotes; this also keeps PGOPTIONS out.
-      {"options", "-c standard_conforming_strings=on"},
+      // their quotes; this also keeps PGOPTIONS out. Floating-point values
+      // print in their shortest exact form whatever the database sets, so a
+      // key shown in a result names the row it was read from.
+      {"options", "-c standard_conforming_strings=on -c extra_float_digits=3"},
   }};
   std::array<const char*, settings.size() + 1> keywords{};
   std::array<const char*, settings.size() + 1> values{};

@@ -31,8 +31,12 @@ std::string insert_text(const SqlDialect& d, std::string_view table, const PairL
   return "INSERT INTO " + quote_ident(d, table) + " (" + names + ") VALUES (" + literals + ")";
 }
 
+// Two counts: the rows the key matches, and the rows it matches or whose key
+// reads as the text sent, which is the text a result showed.
 std::string count_text(const SqlDialect& d, std::string_view table, const PairList& pk) {
-  return "SELECT COUNT(*) FROM " + quote_ident(d, table) + " WHERE " + where_clause(d, pk);
+  const std::string matches = where_clause(d, pk);
+  return "SELECT COUNT(CASE WHEN " + matches + " THEN 1 END), COUNT(*) FROM " +
+         quote_ident(d, table) + " WHERE (" + matches + ") OR (" + shown_as_clause(d, pk) + ")";
 }
 
 // The session's dialect, as its engine reads it from the handle.

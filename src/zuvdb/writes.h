@@ -5,7 +5,9 @@
 // (on MySQL, for the sql_mode the session is in), run with a row cap of 0.
 // An update or delete changes the one row its key matches: a key that
 // matches more than one row changes nothing and fails with the count, the
-// count and the write being one transaction.
+// count and the write being one transaction. So does a key whose text (the
+// text a result showed for it) reads the same in more than one row: the
+// row it was shown for cannot be told from the others.
 
 #include <cstdint>
 #include <optional>

@@ -14,6 +14,7 @@
 #include "zuvdb/mysql_support.h"
 #include "zuvdb/postgres_support.h"
 #include "zuvdb/printers.h"
+#include "zuvdb/sqlite_support.h"
 #include "zuvdb/test_support.h"
 #include "zuvdb/writes.h"
 
@@ -23,32 +24,10 @@ namespace {
 using Rows = std::vector<Row>;
 const std::optional<std::string> kNull;
 
-// A fresh SQLite file, with the server fixtures' open() and run().
-class SqliteFile : public ::testing::Test {
- protected:
-  void SetUp() override { testing_support::sqlite_exec(file_, ""); }
-  Connection open() {
-    ConnectionConfig config;
-    config.engine = Engine::Sqlite;
-    config.file = file_;
-    auto c = connect(config);
-    if (!c) throw std::runtime_error(c.error());
-    return std::move(*c);
-  }
-  QueryResult run(const std::string& sql, std::uint64_t cap = 100000) {
-    auto r = run_query(open(), sql, cap);
-    if (!r) ADD_FAILURE() << r.error() << "\n" << sql;
-    return r.value_or(QueryResult{});
-  }
-
-  testing_support::TempDir dir_;
-  std::string file_ = dir_.file("db.sqlite");
-};
-
 // What differs between the engines, as data: the fixture, the column types
 // of the test table, and what the engine can store and change.
 struct SqliteSide {
-  using Fixture = SqliteFile;
+  using Fixture = testing_support::SqliteFile;
   static constexpr Engine kEngine = Engine::Sqlite;
   static constexpr bool kStoresNul = false;  // a NUL ends SQLite's statement text
   static constexpr bool kChangesRows = true;

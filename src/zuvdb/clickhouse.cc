@@ -13,8 +13,6 @@
 namespace pelto::zuvdb {
 namespace {
 
-constexpr std::uint64_t kCatalogCap = 1000;
-
 std::vector<std::string_view> fields_of(std::string_view line) {
   std::vector<std::string_view> fields;
   while (true) {
@@ -83,10 +81,6 @@ std::string settings_for(bool read_only, std::uint64_t max_rows) {
     settings += "&max_result_rows=" + std::to_string(wanted) + "&result_overflow_mode=break";
   }
   return settings;
-}
-
-std::string field_or_empty(const Row& row, std::size_t i) {
-  return i < row.size() && row[i] ? *row[i] : std::string();
 }
 
 }  // namespace
@@ -225,47 +219,6 @@ Result<QueryResult> run_statement(const ClickHouseEndpoint& endpoint, std::strin
                                   std::uint64_t max_rows, bool,
                                   std::chrono::steady_clock::time_point) {
   return clickhouse_query(endpoint, sql, max_rows);  // decides and times itself
-}
-
-Result<std::vector<std::string>> list_tables(const ClickHouseEndpoint& endpoint) {
-  auto result = clickhouse_query(endpoint, "SHOW TABLES", kCatalogCap);
-  if (!result) return fail(std::move(result.error()));
-  std::vector<std::string> names;
-  for (auto& row : result->rows) {
-    if (!row.empty() && row[0]) names.push_back(std::move(*row[0]));
-  }
-  return names;
-}
-
-Result<std::vector<ForeignKey>> list_foreign_keys(const ClickHouseEndpoint&) {
-  return {};
-}
-
-Result<std::vector<ColumnInfo>> list_columns(const ClickHouseEndpoint& endpoint,
-                                             std::string_view table) {
-  auto result =
-      clickhouse_query(endpoint, "DESCRIBE TABLE " + clickhouse_quoted(table), kCatalogCap);
-  if (!result) return fail(std::move(result.error()));
-  std::vector<ColumnInfo> columns;
-  for (const auto& row : result->rows) {
-    ColumnInfo c;
-    c.name = field_or_empty(row, 0);
-    c.data_type = field_or_empty(row, 1);
-    c.nullable = c.data_type.starts_with("Nullable(");
-    columns.push_back(std::move(c));
-  }
-  return columns;
-}
-
-Result<std::vector<IndexInfo>> list_indexes(const ClickHouseEndpoint&, std::string_view) {
-  return {};
-}
-
-Result<std::string> table_definition(const ClickHouseEndpoint& endpoint, std::string_view table) {
-  auto result = clickhouse_query(endpoint, "SHOW CREATE TABLE " + clickhouse_quoted(table), 1);
-  if (!result) return fail(std::move(result.error()));
-  if (result->rows.empty()) return std::string();
-  return field_or_empty(result->rows.front(), 0);
 }
 
 SqlDialect dialect_of(const ClickHouseEndpoint&) {

@@ -17,7 +17,7 @@ struct sqlite3;
 
 namespace pelto::zuvdb {
 
-class MysqlSession;  // one client connection (mysql.cc)
+class MysqlSession;  // one client connection (mysql_session.h)
 
 // One MySQL/MariaDB client connection, closed when the handle is dropped.
 class MysqlHandle {
@@ -33,7 +33,7 @@ class MysqlHandle {
   std::unique_ptr<MysqlSession> session_;
 };
 
-// An open SQLite database, closed when dropped (sqlite.cc).
+// An open SQLite database, closed when dropped (sqlite_connect.cc).
 struct SqliteClose {
   void operator()(sqlite3* db) const;
 };

@@ -2,10 +2,11 @@
 
 // The engines behind one seam: what every engine provides for its
 // alternative H of EngineHandle, each as an overload taking `const H&`. Each
-// engine's code lives in its own files (mysql, sqlite, postgres with
-// postgres_catalog, clickhouse with clickhouse_http); engines.h checks every
-// alternative against this, so an engine that misses one, or gives one
-// another shape, fails to build.
+// engine's code lives in its own files, split alike: <engine>_connect.cc
+// opens the connection, <engine>.cc runs statements, <engine>_catalog.cc
+// lists the catalogue (ClickHouse connects in clickhouse.cc, over
+// clickhouse_http). engines.h checks every alternative against this, so an
+// engine that misses one, or gives one another shape, fails to build.
 
 #include <chrono>
 #include <concepts>

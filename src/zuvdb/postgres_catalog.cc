@@ -1,12 +1,12 @@
 // The catalogue of a PostgreSQL database: fixed statements through pg_query
-// with a cap of 1000 rows; a table name enters them only as the inside of a
-// string literal. A table's columns, keys and indexes are those of the one
+// with a cap of 1000 rows; a table name enters them only as a string
+// literal. A table's columns, keys and indexes are those of the one
 // relation the server reads for its bare name, never of a namesake in
 // another schema.
 
-#include <algorithm>
 #include <set>
 
+#include "zuvdb/catalog_rows.h"
 #include "zuvdb/postgres.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/text.h"
@@ -14,21 +14,9 @@
 namespace pelto::zuvdb {
 namespace {
 
-constexpr std::uint64_t kCatalogCap = 1000;
-
-// The inside of a string literal: each single quote doubled.
-std::string literal_inner(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back(c);
-  }
-  return out;
-}
-
-// Value `i` of a row; empty when missing or NULL.
-std::string value_or_empty(const Row& row, std::size_t i) {
-  return i < row.size() && row[i] ? *row[i] : std::string();
+// A table name as a string literal.
+std::string name_literal(std::string_view table) {
+  return quote_literal(Engine::Postgres, std::string(table));
 }
 
 bool equals_yes(std::string_view text) {
@@ -40,9 +28,8 @@ bool equals_yes(std::string_view text) {
 // when the name is in no schema of the path, the only relation of that name.
 // An expression giving its oid, or NULL when neither applies.
 std::string target_oid(std::string_view table) {
-  const std::string t = literal_inner(table);
-  return "(SELECT c.oid FROM pg_catalog.pg_class c WHERE c.relname = '" + t +
-         "' AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND (pg_catalog.pg_table_is_visible(c.oid) "
+  return "(SELECT c.oid FROM pg_catalog.pg_class c WHERE c.relname = " + name_literal(table) +
+         " AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND (pg_catalog.pg_table_is_visible(c.oid) "
          "OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class o WHERE o.relname = c.relname AND "
          "o.relkind IN ('r', 'p', 'v', 'm', 'f') AND o.oid <> c.oid)))";
 }
@@ -55,14 +42,14 @@ std::string target_schema(std::string_view table) {
 }
 
 Result<std::vector<ColumnInfo>> columns_locked(const PgLock& lock, std::string_view table) {
-  const std::string t = literal_inner(table);
+  const std::string t = name_literal(table);
   const std::string schema = target_schema(table);
   auto keys = pg_query(lock,
                        "SELECT kcu.column_name FROM information_schema.table_constraints tc JOIN "
                        "information_schema.key_column_usage kcu ON kcu.constraint_name = "
                        "tc.constraint_name AND kcu.table_schema = tc.table_schema AND "
-                       "kcu.table_name = tc.table_name WHERE tc.table_name = '" +
-                           t + "' AND tc.table_schema = " + schema +
+                       "kcu.table_name = tc.table_name WHERE tc.table_name = " +
+                           t + " AND tc.table_schema = " + schema +
                            " AND tc.constraint_type = 'PRIMARY KEY'",
                        kCatalogCap);
   if (!keys) return fail(std::move(keys.error()));
@@ -72,8 +59,8 @@ Result<std::vector<ColumnInfo>> columns_locked(const PgLock& lock, std::string_v
   }
   auto rows = pg_query(lock,
                        "SELECT column_name, data_type, is_nullable FROM information_schema.columns "
-                       "WHERE table_name = '" +
-                           t + "' AND table_schema = " + schema + " ORDER BY ordinal_position",
+                       "WHERE table_name = " +
+                           t + " AND table_schema = " + schema + " ORDER BY ordinal_position",
                        kCatalogCap);
   if (!rows) return fail(std::move(rows.error()));
   std::vector<ColumnInfo> columns;
@@ -161,18 +148,9 @@ Result<std::vector<IndexInfo>> list_indexes(const PostgresHandle& handle, std::s
   if (!output) return fail(std::move(output.error()));
   std::vector<IndexInfo> indexes;
   for (const auto& row : output->rows) {
-    std::string name = value_or_empty(row, 0);
-    if (name.empty()) continue;
     const std::string flag = value_or_empty(row, 1);
     const bool unique = flag == "t" || flag == "true" || flag == "TRUE";
-    std::string column = value_or_empty(row, 2);
-    auto it = std::find_if(indexes.begin(), indexes.end(),
-                           [&](const IndexInfo& index) { return index.name == name; });
-    if (it == indexes.end()) {
-      indexes.push_back({std::move(name), unique, {}});
-      it = std::prev(indexes.end());
-    }
-    if (!column.empty()) it->columns.push_back(std::move(column));
+    add_index_row(indexes, value_or_empty(row, 0), unique, value_or_empty(row, 2));
   }
   return indexes;
 }

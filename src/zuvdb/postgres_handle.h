@@ -7,7 +7,7 @@
 
 namespace pelto::zuvdb {
 
-class PostgresClient;  // the server connection and its lock (postgres.cc)
+class PostgresClient;  // the server connection and its lock (postgres_client.h)
 
 class PostgresHandle {
  public:

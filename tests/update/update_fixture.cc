@@ -172,15 +172,13 @@ std::string package_with_zeros(std::string_view name, std::string_view head, std
                          tar_padding(size) + tar_end());
 }
 
-std::string elf_header() {
-  std::ifstream in("/proc/self/exe", std::ios::binary);
-  std::string head(64, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  return head;
+std::string real_program() {
+  static const std::string program = read_file("/usr/bin/true");
+  return program;
 }
 
 std::string elf_program(std::string_view rest) {
-  return elf_header() + std::string(rest);
+  return real_program() + std::string(rest);
 }
 
 Certificates Certificates::create(const fs::path& dir) {

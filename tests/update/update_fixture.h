@@ -50,9 +50,10 @@ std::string package_of(std::string_view name, std::string_view executable);
 // A package whose one file is `head` followed by `zeros` zero bytes.
 std::string package_with_zeros(std::string_view name, std::string_view head, std::uint64_t zeros);
 
-// The ELF header of this test program: a real one for this machine.
-std::string elf_header();
-// A file that passes for an executable of this machine: that header, then `rest`.
+// A small real program of this machine: the system's `true`.
+std::string real_program();
+// A file that passes for an executable of this machine: that program, then
+// `rest`, which it never reads.
 std::string elf_program(std::string_view rest);
 
 // A CA and a certificate for 127.0.0.1 signed by it, in `dir`.

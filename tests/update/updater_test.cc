@@ -267,7 +267,8 @@ TEST_F(Updater, OffersOnlyAStrictlyNewerVersion) {
     EXPECT_EQ(u.body, "Fixes.");
     EXPECT_EQ(u.url, pkg);
     EXPECT_EQ(u.signature, sig);
-    EXPECT_EQ(u.raw_json.dump(), nlohmann::json::parse(c.manifest).dump());
+    // The manifest is kept as the text it came as.
+    EXPECT_EQ(u.raw_json, c.manifest);
   }
 }
 

@@ -2,13 +2,11 @@
 // started by the relaunch after the install.
 #include "update/executable_check.h"
 
-#include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -20,6 +18,7 @@ namespace {
 
 using test::read_file;
 using test::real_program;
+using test::shared_library;
 
 // Checks `bytes` as an open file, as the install checks the file it wrote.
 std::expected<void, std::string> check(std::string_view bytes) {
@@ -91,24 +90,6 @@ void put16(std::string& head, std::size_t at, std::uint16_t v) {
   head[at + 1] = static_cast<char>(v >> 8);
 }
 
-// The program loader that the real program names.
-std::string real_loader() {
-  const std::string program = real_program();
-  for (std::size_t i = 0; i < header_of(program).e_phnum; ++i) {
-    const ElfW(Phdr) p = program_header(program, i);
-    if (p.p_type == PT_INTERP) return std::string(program.data() + p.p_offset);
-  }
-  ADD_FAILURE() << "the real program names no loader";
-  return "";
-}
-
-// The zlib this test links with: a shared library of this machine.
-std::string shared_library() {
-  Dl_info info{};
-  EXPECT_NE(::dladdr(reinterpret_cast<void*>(&zlibVersion), &info), 0);
-  return read_file(info.dli_fname);
-}
-
 TEST(CheckExecutable, TakesOnlyAnExecutableForThisMachine) {
   struct Good {
     const char* what;
@@ -119,7 +100,7 @@ TEST(CheckExecutable, TakesOnlyAnExecutableForThisMachine) {
       {"a position-dependent one", edited([](std::string& p) { put16(p, 16, ET_EXEC); })},
       {"with more after its end", test::elf_program(std::string(10000, 'x'))},
       {"a static position-independent program", read_file("/sbin/ldconfig")},
-      {"its loader under another name", with_loader(real_loader())},
+      {"its loader under another name", with_loader(test::loader_of(real_program()))},
   };
   for (const auto& g : good) {
     const auto r = check(g.program);

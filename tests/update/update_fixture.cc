@@ -1,5 +1,7 @@
 #include "update/update_fixture.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -179,6 +181,25 @@ std::string real_program() {
 
 std::string elf_program(std::string_view rest) {
   return real_program() + std::string(rest);
+}
+
+std::string loader_of(const std::string& program) {
+  ElfW(Ehdr) h;
+  std::memcpy(&h, program.data(), sizeof h);
+  for (std::size_t i = 0; i < h.e_phnum; ++i) {
+    ElfW(Phdr) p;
+    std::memcpy(&p, program.data() + h.e_phoff + i * sizeof p, sizeof p);
+    if (p.p_type == PT_INTERP) return std::string(program.data() + p.p_offset);
+  }
+  return "";
+}
+
+std::string shared_library() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&zlibVersion), &info) == 0) {
+    throw std::runtime_error("zlib is not loaded from a file");
+  }
+  return read_file(info.dli_fname);
 }
 
 Certificates Certificates::create(const fs::path& dir) {

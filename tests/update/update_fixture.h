@@ -55,6 +55,10 @@ std::string real_program();
 // A file that passes for an executable of this machine: that program, then
 // `rest`, which it never reads.
 std::string elf_program(std::string_view rest);
+// The program loader (interpreter) that `program` names; empty without one.
+std::string loader_of(const std::string& program);
+// The zlib this test links with: a shared library of this machine.
+std::string shared_library();
 
 // A CA and a certificate for 127.0.0.1 signed by it, in `dir`.
 struct Certificates {

@@ -8,7 +8,8 @@ appends each tunnel's target to <folder>/proxy.log, and prints
 /endless-redirect?to=<url>
                     answers 302 to <url> with a body that goes on until the
                     client stops reading (256 MiB at most)
-/hops/<n>/<file>    answers 302 to /hops/<n - 1>/<file>; /hops/0/<file> is <file>
+/hops/<n>/<file>    answers 302 to /hops/<n - 1>/<file> with the 6-byte body
+                    "moved\n"; /hops/0/<file> is <file>
 /stream/<file>      sends <file> without a Content-Length
 /drip/<file>?bps=N&fast=M
                     sends <file> with its Content-Length: its first M bytes
@@ -62,8 +63,9 @@ def handler_for(folder):
                 if int(hops) > 0:
                     self.send_response(302)
                     self.send_header("Location", f"/hops/{int(hops) - 1}/{name}")
-                    self.send_header("Content-Length", "0")
+                    self.send_header("Content-Length", "6")
                     self.end_headers()
+                    self.wfile.write(b"moved\n")
                     return
                 self.path = "/" + name
                 super().do_GET()

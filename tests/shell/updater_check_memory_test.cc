@@ -1,0 +1,61 @@
+// Checks that find the same large manifest again and again keep one offer,
+// not one per check: the panel's memory stays where the first check left it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "shell/updater_calls.h"
+#include "update/updater_fixture.h"
+
+namespace pelto::shell {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::uint64_t kMiB = 1 << 20;
+
+std::uint64_t resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("VmRSS:")) continue;
+    std::uint64_t kib = 0;
+    std::istringstream(line.substr(6)) >> kib;
+    return kib * 1024;
+  }
+  ADD_FAILURE() << "no VmRSS in /proc/self/status";
+  return 0;
+}
+
+class UpdateCheckMemory : public update::test::UpdaterFixture {};
+
+TEST_F(UpdateCheckMemory, ThirtyChecksKeepOneOffer) {
+  // Some 1 MB: the offer, and a member of many small values.
+  std::string manifest = R"({"version":"1.12.5","packages":{"linux-x86_64":)"
+                         R"({"url":"https://127.0.0.1/p.tar.gz","signature":"s"}},"x":[0)";
+  for (int i = 1; manifest.size() < 1000 * 1000; ++i) manifest += "," + std::to_string(i % 1000);
+  manifest += "]}";
+  fs::create_directories(www("pelto"));
+  update::test::write_file(www("pelto/latest.json"), manifest);
+
+  OfferedUpdates offered;
+  // As the window checks: the network on a thread, the answer on the main one.
+  const auto check = [&] {
+    std::expected<std::optional<update::Update>, std::string> checked;
+    std::thread([&] { checked = update::check_for_update(settings_, "1.12.4"); }).join();
+    const auto answer = check_answer(offered, std::move(checked));
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    ASSERT_NE(*answer, "null");
+  };
+  check();
+  const std::uint64_t after_one = resident_bytes();
+  for (int i = 0; i < 29; ++i) check();
+  const std::uint64_t after_thirty = resident_bytes();
+  std::cout << "[ resident ] after one check " << after_one / kMiB << " MiB, after thirty "
+            << after_thirty / kMiB << " MiB\n";
+  EXPECT_LT(after_thirty, after_one + 4 * kMiB);
+}
+
+}  // namespace
+}  // namespace pelto::shell

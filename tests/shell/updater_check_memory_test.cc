@@ -1,13 +1,25 @@
 // Checks that find the same large manifest again and again keep one offer,
-// not one per check: the panel's memory stays where the first check left it.
+// not one per check: what the panel holds stays where the first check left it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "shell/updater_calls.h"
 #include "update/updater_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PELTO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELTO_ASAN 1
+#endif
+#endif
+
+#ifdef PELTO_ASAN
+// The sanitizer's own count (sanitizer/allocator_interface.h).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace pelto::shell {
 namespace {
@@ -15,17 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uint64_t kMiB = 1 << 20;
 
-std::uint64_t resident_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (!line.starts_with("VmRSS:")) continue;
-    std::uint64_t kib = 0;
-    std::istringstream(line.substr(6)) >> kib;
-    return kib * 1024;
-  }
-  ADD_FAILURE() << "no VmRSS in /proc/self/status";
-  return 0;
+// The bytes the program holds allocated, in every arena; under the address
+// sanitizer, without what it keeps back after a free to catch later uses.
+std::uint64_t bytes_in_use() {
+#ifdef PELTO_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
 }
 
 class UpdateCheckMemory : public update::test::UpdaterFixture {};
@@ -49,10 +59,10 @@ TEST_F(UpdateCheckMemory, ThirtyChecksKeepOneOffer) {
     ASSERT_NE(*answer, "null");
   };
   check();
-  const std::uint64_t after_one = resident_bytes();
+  const std::uint64_t after_one = bytes_in_use();
   for (int i = 0; i < 29; ++i) check();
-  const std::uint64_t after_thirty = resident_bytes();
-  std::cout << "[ resident ] after one check " << after_one / kMiB << " MiB, after thirty "
+  const std::uint64_t after_thirty = bytes_in_use();
+  std::cout << "[ in use ] after one check " << after_one / kMiB << " MiB, after thirty "
             << after_thirty / kMiB << " MiB\n";
   EXPECT_LT(after_thirty, after_one + 4 * kMiB);
 }

@@ -156,12 +156,7 @@ TEST_F(Leftovers, TwoInstallsInTwoProcessesLeaveEachOtherAlone) {
     children.push_back({child, fds[0]});
   }
   for (const Child& c : children) {
-    std::string error;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(c.errors, buf, sizeof buf)) > 0)
-      error.append(buf, static_cast<std::size_t>(n));
-    ::close(c.errors);
+    const std::string error = test::read_all(c.errors);
     int status = 0;
     ::waitpid(c.pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error;

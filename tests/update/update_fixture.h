@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, std::string_view bytes);
 
+// Everything left to read from `fd`, which is then closed.
+std::string read_all(int fd);
+
 // Runs a shell command; throws with its output when it fails.
 std::string run(const std::string& command);
 

@@ -40,23 +40,16 @@ def handler_for(folder):
 
         def do_GET(self):
             url = urllib.parse.urlsplit(self.path)
-            if url.path == "/redirect":
-                target = urllib.parse.parse_qs(url.query)["to"][0]
+            if url.path in ("/redirect", "/endless-redirect"):
+                endless = url.path == "/endless-redirect"
                 self.send_response(302)
-                self.send_header("Location", target)
-                self.send_header("Content-Length", "0")
+                self.send_header("Location", urllib.parse.parse_qs(url.query)["to"][0])
+                self.send_header("Connection" if endless else "Content-Length",
+                                 "close" if endless else "0")
                 self.end_headers()
-                return
-            if url.path == "/endless-redirect":
-                target = urllib.parse.parse_qs(url.query)["to"][0]
-                self.send_response(302)
-                self.send_header("Location", target)
-                self.send_header("Connection", "close")
-                self.end_headers()
-                piece = b"x" * 65536
-                for _ in range(4096):
-                    self.wfile.write(piece)
-                self.close_connection = True
+                for _ in range(4096 if endless else 0):
+                    self.wfile.write(b"x" * 65536)
+                self.close_connection = endless
                 return
             if url.path.startswith("/hops/"):
                 hops, _, name = url.path[len("/hops/"):].partition("/")

@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "json/utf8.h"
 #include "zuvdb/clickhouse_http.h"
 #include "zuvdb/quote.h"
-#include "zuvdb/text.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -126,7 +126,7 @@ std::string_view TabSeparatedReader::line_text(std::string_view line) {
 }
 
 void TabSeparatedReader::take_line(std::string raw) {
-  raw = repair_utf8(raw);
+  raw = json::to_valid_utf8(raw);
   if (held_) commit(*std::exchange(held_, std::nullopt));
   if (header_read_ && table_.rows.size() >= max_rows_) {
     // The line after the cap: nothing after it is looked at.
@@ -185,7 +185,7 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
   if (!reply) return fail(std::move(reply.error()));
   if (reply->status >= 400) {
     if (!reply->body_error.empty()) return fail(std::string(texts::kClickHouseError));
-    return fail(repair_utf8(reply->body));
+    return fail(json::to_valid_utf8(reply->body));
   }
   if (!reply->body_error.empty()) return fail(std::move(reply->body_error));
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "json/utf8.h"
 #include "zuvdb/quote.h"
-#include "zuvdb/text.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -41,7 +41,7 @@ std::optional<std::string> text_at(sqlite3_stmt* stmt, int column) {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
   std::string text(bytes == nullptr ? "" : std::string_view(bytes, size));
-  if (!is_valid_utf8(text)) return std::nullopt;
+  if (!json::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 
@@ -65,7 +65,8 @@ std::optional<std::string> rendered(sqlite3_stmt* stmt, int column) {
     default: {
       const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-      return repair_utf8(bytes == nullptr ? std::string_view() : std::string_view(bytes, size));
+      return json::to_valid_utf8(bytes == nullptr ? std::string_view()
+                                                  : std::string_view(bytes, size));
     }
   }
 }
@@ -89,7 +90,7 @@ Result<QueryResult> read_rows(sqlite3* db, sqlite3_stmt* stmt, std::uint64_t max
   const int count = sqlite3_column_count(stmt);
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(stmt, i);
-    result.columns.push_back(repair_utf8(name == nullptr ? "" : name));
+    result.columns.push_back(json::to_valid_utf8(name == nullptr ? "" : name));
   }
   for (;;) {
     const int rc = sqlite3_step(stmt);

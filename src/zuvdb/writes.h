@@ -27,10 +27,14 @@ Result<std::uint64_t> delete_row(const Connection& connection, std::string_view 
 Result<std::uint64_t> insert_row(const Connection& connection, std::string_view table,
                                  const PairList& values);
 
-// The statements the writes run, in an engine's dialect.
-std::string update_statement(Engine engine, std::string_view table, std::string_view column,
-                             const std::optional<std::string>& value, const PairList& pk);
-std::string delete_statement(Engine engine, std::string_view table, const PairList& pk);
-std::string insert_statement(Engine engine, std::string_view table, const PairList& values);
+// The statements the writes run, in the dialect of the connection's session
+// (dialect_of its handle: on MySQL, the sql_mode it is in now).
+std::string update_statement(const Connection& connection, std::string_view table,
+                             std::string_view column, const std::optional<std::string>& value,
+                             const PairList& pk);
+std::string delete_statement(const Connection& connection, std::string_view table,
+                             const PairList& pk);
+std::string insert_statement(const Connection& connection, std::string_view table,
+                             const PairList& values);
 
 }  // namespace pelto::zuvdb

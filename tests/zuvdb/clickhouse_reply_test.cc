@@ -20,48 +20,109 @@ using Rows = std::vector<Row>;
 using Names = std::vector<std::string>;
 const std::optional<std::string> kNull;
 
+struct TableCase {
+  std::string text;
+  std::uint64_t cap;
+  Names columns;
+  Rows rows;
+  bool truncated;
+};
+
+const TableCase kTableCases[] = {
+    {"", 10, {}, {}, false},
+    {"1\n1\n", 1, {"1"}, {{"1"}}, false},
+    {"a\tb\n", 10, {"a", "b"}, {}, false},
+    {"a\tb\n1\t2", 10, {"a", "b"}, {{"1", "2"}}, false},
+    {"a\r\n1\r\n", 10, {"a"}, {{"1"}}, false},
+    {"a\nx\r\ny", 10, {"a"}, {{"x"}, {"y"}}, false},
+    // A carriage return not before a line feed stays.
+    {"a\nx\ry\n", 10, {"a"}, {{"x\ry"}}, false},
+    {"a\n\\N\n\\\\N\n\\t\n", 10, {"a"}, {{kNull}, {"\\N"}, {"\t"}}, false},
+    {"\\N\n", 10, {"N"}, {}, false},
+    // Every escape of the format stands for its character; any other
+    // escaped character stands for itself.
+    {"a\n\\0\\n\\r\\b\\f\\t\\'\\\\\\\n", 10, {"a"}, {{std::string("\0\n\r\b\f\t'\\\\", 9)}}, false},
+    {"a\nbs\\bff\\f\n", 10, {"a"}, {{"bs\bff\f"}}, false},
+    {"a\n\\q\\N\\\"\n", 10, {"a"}, {{"qN\""}}, false},
+    {"a\tb\n\n", 10, {"a", "b"}, {{""}}, false},
+    {"a\n1\n\n2\n", 10, {"a"}, {{"1"}, {""}, {"2"}}, false},
+    {"a\nx\t\n", 10, {"a"}, {{"x", ""}}, false},
+    {"a\n\t\t\n", 10, {"a"}, {{"", "", ""}}, false},
+    {"a\n1\n2\n3\n", 1, {"a"}, {{"1"}}, true},
+    {"a\n1\n", 1, {"a"}, {{"1"}}, false},
+    {"a\n1\n", 0, {"a"}, {}, true},
+    {"a\n", 0, {"a"}, {}, false},
+};
+
 TEST(ClickHouseTabSeparated, LinesFieldsEscapesAndCap) {
-  struct Case {
-    std::string text;
-    std::uint64_t cap;
-    Names columns;
-    Rows rows;
-    bool truncated;
-  };
-  const Case cases[] = {
-      {"", 10, {}, {}, false},
-      {"1\n1\n", 1, {"1"}, {{"1"}}, false},
-      {"a\tb\n", 10, {"a", "b"}, {}, false},
-      {"a\tb\n1\t2", 10, {"a", "b"}, {{"1", "2"}}, false},
-      {"a\r\n1\r\n", 10, {"a"}, {{"1"}}, false},
-      {"a\nx\r\ny", 10, {"a"}, {{"x"}, {"y"}}, false},
-      // A carriage return not before a line feed stays.
-      {"a\nx\ry\n", 10, {"a"}, {{"x\ry"}}, false},
-      {"a\n\\N\n\\\\N\n\\t\n", 10, {"a"}, {{kNull}, {"\\N"}, {"\t"}}, false},
-      {"\\N\n", 10, {"N"}, {}, false},
-      // Every escape of the format stands for its character; any other
-      // escaped character stands for itself.
-      {"a\n\\0\\n\\r\\b\\f\\t\\'\\\\\\\n",
-       10,
-       {"a"},
-       {{std::string("\0\n\r\b\f\t'\\\\", 9)}},
-       false},
-      {"a\nbs\\bff\\f\n", 10, {"a"}, {{"bs\bff\f"}}, false},
-      {"a\n\\q\\N\\\"\n", 10, {"a"}, {{"qN\""}}, false},
-      {"a\tb\n\n", 10, {"a", "b"}, {{""}}, false},
-      {"a\n1\n\n2\n", 10, {"a"}, {{"1"}, {""}, {"2"}}, false},
-      {"a\nx\t\n", 10, {"a"}, {{"x", ""}}, false},
-      {"a\n\t\t\n", 10, {"a"}, {{"", "", ""}}, false},
-      {"a\n1\n2\n3\n", 1, {"a"}, {{"1"}}, true},
-      {"a\n1\n", 1, {"a"}, {{"1"}}, false},
-      {"a\n1\n", 0, {"a"}, {}, true},
-      {"a\n", 0, {"a"}, {}, false},
-  };
-  for (const auto& k : cases) {
+  for (const auto& k : kTableCases) {
     const auto t = parse_tab_separated(k.text, k.cap);
     EXPECT_EQ(t.columns, k.columns) << k.text;
     EXPECT_EQ(t.rows, k.rows) << k.text;
     EXPECT_EQ(t.truncated, k.truncated) << k.text;
+  }
+}
+
+// What a reader made of a reply that came in the pieces `cuts` marks.
+struct Streamed {
+  Names columns;
+  Rows rows;
+  bool truncated = false;
+  std::optional<std::string> exception;
+  bool operator==(const Streamed&) const = default;
+};
+
+Streamed read_in_pieces(std::string_view text, std::uint64_t cap,
+                        const std::vector<std::size_t>& cuts) {
+  TabSeparatedReader reader(cap);
+  std::size_t from = 0;
+  bool wants_more = true;
+  for (std::size_t i = 0; i <= cuts.size() && wants_more; ++i) {
+    const std::size_t to = i < cuts.size() ? cuts[i] : text.size();
+    wants_more = reader.read(text.substr(from, to - from));
+    from = to;
+  }
+  reader.finish();
+  Streamed out;
+  out.exception = reader.exception();
+  auto table = std::move(reader).table();
+  out.columns = std::move(table.columns);
+  out.rows = std::move(table.rows);
+  out.truncated = table.truncated;
+  return out;
+}
+
+// A reply read as it streams gives what it gives in one piece, wherever the
+// pieces end: inside a line ending, an escape, a character or an exception.
+TEST(ClickHouseTabSeparated, SplitAnywhereAsItStreams) {
+  const std::string kMissing = "Code: 60. DB::Exception: Table default.x doesn't exist\n";
+  const std::string kMemory = "Code: 241, e.displayText() = DB::Exception: Memory limit\r\n";
+  struct Case {
+    std::string text;
+    std::uint64_t cap;
+    Streamed whole;
+  };
+  std::vector<Case> cases = {
+      {"a\n1\n" + kMissing, 10, {{"a"}, {{"1"}}, false, kMissing}},
+      {"a\n1\n" + kMemory, 1, {{"a"}, {{"1"}}, false, kMemory}},
+      {"a\n1\n2\n" + kMemory, 1, {{"a"}, {{"1"}}, true, std::nullopt}},
+      {"a\n" + kMissing + "2\n", 10, {{"a"}, {{kMissing.substr(0, kMissing.size() - 1)}, {"2"}}}},
+      {"\xC3\xA9\n\xE2\x9C\x93\xFF\t\xF0\x9F\x98\x80\n",
+       10,
+       {{"\xC3\xA9"}, {{"\xE2\x9C\x93\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}}}},
+  };
+  for (const auto& k : kTableCases)
+    cases.push_back({k.text, k.cap, {k.columns, k.rows, k.truncated}});
+
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.text) + " cap " + std::to_string(k.cap));
+    ASSERT_EQ(read_in_pieces(k.text, k.cap, {}), k.whole);
+    std::vector<std::size_t> every_byte;
+    for (std::size_t cut = 0; cut <= k.text.size(); ++cut) {
+      EXPECT_EQ(read_in_pieces(k.text, k.cap, {cut}), k.whole) << "cut at " << cut;
+      every_byte.push_back(cut);
+    }
+    EXPECT_EQ(read_in_pieces(k.text, k.cap, every_byte), k.whole) << "one byte at a time";
   }
 }
 

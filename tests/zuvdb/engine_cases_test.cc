@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "zuvdb/catalog.h"
 #include "zuvdb/clickhouse_support.h"
@@ -50,6 +52,14 @@ struct SqliteSide {
   static constexpr Engine kEngine = Engine::Sqlite;
   static constexpr bool kStoresNul = false;  // a NUL ends SQLite's statement text
   static constexpr bool kChangesRows = true;
+  // What the writes send: update by a key, update to NULL by a key holding
+  // NULL, delete, insert.
+  static constexpr std::array<std::string_view, 4> kStatements = {
+      "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'",
+      "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'",
+      "DELETE FROM `t` WHERE `id` = '1'",
+      "INSERT INTO `t` (`a`, `b`, `c`) VALUES ('1', NULL, 'a\\b')",
+  };
   static std::string table(const std::string& quoted) {
     return "CREATE TABLE " + quoted +
            " (`k``1` TEXT, `k'2` INTEGER, v TEXT, "
@@ -67,6 +77,14 @@ struct MysqlSide {
   static constexpr Engine kEngine = Engine::Mysql;
   static constexpr bool kStoresNul = true;
   static constexpr bool kChangesRows = true;
+  // What the writes send: update by a key, update to NULL by a key holding
+  // NULL, delete, insert.
+  static constexpr std::array<std::string_view, 4> kStatements = {
+      "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'",
+      "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'",
+      "DELETE FROM `t` WHERE `id` = '1'",
+      "INSERT INTO `t` (`a`, `b`, `c`) VALUES ('1', NULL, 'a\\\\b')",
+  };
   static std::string table(const std::string& quoted) {
     return "CREATE TABLE " + quoted +
            " (`k``1` VARBINARY(64), `k'2` INT, v VARBINARY(64), "
@@ -82,6 +100,14 @@ struct PostgresSide {
   static constexpr Engine kEngine = Engine::Postgres;
   static constexpr bool kStoresNul = false;  // text cannot hold one
   static constexpr bool kChangesRows = true;
+  // What the writes send: update by a key, update to NULL by a key holding
+  // NULL, delete, insert.
+  static constexpr std::array<std::string_view, 4> kStatements = {
+      "UPDATE \"users\" SET \"name\" = 'Ann' WHERE \"id\" = '5'",
+      "UPDATE \"u\" SET \"n\" = NULL WHERE \"a\" IS NULL AND \"b\" = '2'",
+      "DELETE FROM \"t\" WHERE \"id\" = '1'",
+      "INSERT INTO \"t\" (\"a\", \"b\", \"c\") VALUES ('1', NULL, 'a\\b')",
+  };
   static std::string table(const std::string& quoted) {
     return "CREATE TABLE " + quoted +
            " (\"k`1\" text, \"k'2\" int, v text, "
@@ -99,6 +125,14 @@ struct ClickHouseSide {
   static constexpr Engine kEngine = Engine::ClickHouse;
   static constexpr bool kStoresNul = true;
   static constexpr bool kChangesRows = false;
+  // What the writes send: update by a key, update to NULL by a key holding
+  // NULL, delete, insert.
+  static constexpr std::array<std::string_view, 4> kStatements = {
+      "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'",
+      "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'",
+      "DELETE FROM `t` WHERE `id` = '1'",
+      "INSERT INTO `t` (`a`, `b`, `c`) VALUES ('1', NULL, 'a\\\\b')",
+  };
   static std::string table(const std::string& quoted) {
     return "CREATE TABLE " + quoted +
            " (`k``1` String, `k'2` UInt32, v Nullable(String)) "
@@ -224,6 +258,19 @@ TYPED_TEST(EngineCases, NullsAndNonAsciiText) {
   EXPECT_EQ(r->rows, (Rows{{kNull, "é✓ 日本 \xF0\x9F\x98\x80"}}));
   EXPECT_TRUE(r->is_select);
   EXPECT_EQ(r->rows_affected, std::nullopt);
+}
+
+// The statements are built in the dialect the connection's session reads
+// from its handle, as the writes build them.
+TYPED_TEST(EngineCases, WriteStatementsFollowTheSession) {
+  const Connection c = this->open();
+  const std::array<std::string, 4> built = {
+      update_statement(c, "users", "name", "Ann", {{"id", "5"}}),
+      update_statement(c, "u", "n", kNull, {{"a", kNull}, {"b", "2"}}),
+      delete_statement(c, "t", {{"id", "1"}}),
+      insert_statement(c, "t", {{"a", "1"}, {"b", kNull}, {"c", "a\\b"}}),
+  };
+  for (std::size_t i = 0; i < built.size(); ++i) EXPECT_EQ(built[i], TypeParam::kStatements[i]);
 }
 
 }  // namespace

@@ -58,30 +58,23 @@ export function installFakeNative(scenario: Scenario): void {
   const held: Record<string, { args: Args; resolve: (envelope: string) => void }[]> = {};
   const handlers: Record<string, Handler> = {};
 
-  // Every command's keys come from the contract (installed beside this
-  // function, see harness.ts); the desktop shell's own calls are listed here.
+  // Every command's keys, those of the desktop shell's own calls and the
+  // commands the daemon answers come from the contract (installed beside
+  // this function, see harness.ts).
   const page = window as unknown as {
     __commandArgs: Record<string, [string, string][]>;
+    __daemonCommands: string[];
     __checkArgs: (table: unknown, cmd: string, args: Args) => string | null;
   };
-  const commands: Record<string, [string, string][]> = {
-    ...page.__commandArgs,
-    "plugin:dialog|message": [
-      ["message", "text"],
-      ["buttons", "text"],
-    ],
-  };
+  const commands = page.__commandArgs;
+  const daemonCommands = new Set(page.__daemonCommands);
   const checkArgs = (cmd: string, args: Args) => page.__checkArgs(commands, cmd, args);
 
   const unreachable = "daemon unreachable: Connection refused (os error 111)";
   const siteByName = (name: unknown) => model.sites.find((s) => s.name === name);
 
   function answer(cmd: string, args: Args): unknown {
-    const needsDaemon =
-      !["daemon_running", "start_daemon", "php_list"].includes(cmd) &&
-      !cmd.startsWith("plugin:") &&
-      !cmd.startsWith("open_");
-    if (needsDaemon && !model.running) throw unreachable;
+    if (daemonCommands.has(cmd) && !model.running) throw unreachable;
     if (Object.hasOwn(handlers, cmd)) return handlers[cmd](args, model);
     if (!Object.hasOwn(commands, cmd) && !cmd.startsWith("plugin:"))
       throw `Command ${cmd} not found`;

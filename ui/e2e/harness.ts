@@ -11,7 +11,7 @@ import {
   type Scenario,
 } from "./fake-native";
 import { ORIGIN, serveDist } from "./serve";
-import { COMMAND_ARGS } from "../src/lib/contract";
+import { COMMAND_ARGS, DAEMON_COMMANDS, SHELL_CALL_ARGS } from "../src/lib/contract";
 import { checkArgs } from "../src/testing/check-args";
 import { site } from "../src/testing/fixtures";
 
@@ -146,7 +146,8 @@ export const test = base.extend<Fixtures>({
     }
     await use(async (s = scenario(), ...fixtures) => {
       await page.addInitScript({
-        content: `window.__commandArgs = ${JSON.stringify(COMMAND_ARGS)};
+        content: `window.__commandArgs = ${JSON.stringify({ ...COMMAND_ARGS, ...SHELL_CALL_ARGS })};
+          window.__daemonCommands = ${JSON.stringify(DAEMON_COMMANDS)};
           window.__checkArgs = ${checkArgs.toString()};`,
       });
       await page.addInitScript(installFakeNative, s);

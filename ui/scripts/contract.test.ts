@@ -78,6 +78,20 @@ describe("the contract generator", () => {
       to: 'task<NoArgs, PhpList>("php_list_all")',
       says: "php_list_all: list its result in LOCAL_RESULTS",
     },
+    {
+      name: "a local command that comes to ask the daemon",
+      file: "src/commands/local_commands.cc",
+      from: "auto job = [paths = std::move(paths)]",
+      to: "(void)co_await ipc::daemon_call(ipc::Request(ipc::cmd::Status{}));\n  auto job = [paths = std::move(paths)]",
+      says: '"db_convert","site_activity","db_connections"]',
+    },
+    {
+      name: "a renamed key of the message dialog",
+      file: "src/shell/shell_calls.cc",
+      from: '(cmd, args, "buttons", buttons)',
+      to: '(cmd, args, "choices", buttons)',
+      says: '["kind", "text?"], ["choices", "text?"]],',
+    },
   ];
   it.each(cases)("$name", ({ file, from, to, says }) => {
     const root = tree(file, from, to);

@@ -1,11 +1,17 @@
 // The page's app context: everything a view, dialog or the shell needs from
-// outside itself, created once at start and handed down through Svelte's
+// outside itself, and the page's lasting state (where the user is, the
+// dialogs, the keys), created once at start and handed down through Svelte's
 // context. Components read it with `useApp()`; nothing is passed as props.
 import { getContext, setContext } from "svelte";
+import { Actions } from "./actions.svelte";
 import { makeApi, type Api } from "./api";
 import type { Clock } from "./clock";
+import { createDialogStates, type DialogStates } from "./dialogs/states.svelte";
+import { keyStateOf, type KeyState } from "./keys";
 import { confirmDialog, pickFolder } from "./native";
+import { Navigation, SITES_TAB } from "./navigation.svelte";
 import { rememberPick } from "./picks";
+import { restartDaemon } from "./restart";
 import { Shell } from "./shell.svelte";
 import { Toast, type Notify } from "./toast.svelte";
 import type { Invoke } from "./transport";
@@ -34,7 +40,14 @@ export interface App {
   clipboard: { write: (text: string) => Promise<void> };
   clock: Clock;
   storage: Storage;
+  /** The daemon's state and the daemon buttons. */
   shell: Shell;
+  /** The shown view and the site it carries, the open overlay, the Sites filter. */
+  nav: Navigation;
+  /** The dialogs' state, kept while the page lives. */
+  dialogs: DialogStates;
+  /** What the shell's keys read and change. */
+  keys: KeyState;
   /** The update flow: checks, the update bar, the install. */
   update: UpdateFlow;
 }
@@ -49,30 +62,49 @@ export function createApp(platform: Platform, views: ViewFacts): App {
   const { invoke, clock, storage } = platform;
   const api = makeApi(invoke);
   const toast = new Toast(clock);
+  const remember = (name: string) => rememberPick(storage, clock, name);
+  // looked up at each call, so a test can watch `app.notify`
+  const notify: Notify = (text) => app.notify(text);
+  const confirm = (message: string) => confirmDialog(invoke, message);
+  const pick = (title: string) => pickFolder(invoke, title);
+  const warn = (message: string, error: unknown) => console.warn(message, error);
+  const nav = new Navigation({
+    remember,
+    shown: (tab) => shell.shown(tab),
+    // a site the dialog created shows at once
+    closed: (id) => void (id === "newSite" && shell.refresh()),
+  });
+  const shell = new Shell({
+    api,
+    invoke,
+    notify,
+    clock,
+    remember,
+    diagnosticsTab: views.diagnosticsTab,
+    tab: () => nav.tab,
+  });
+  // a focused site gone from the list the refresh read ends focus mode
+  shell.onSitesRead((sites, loading) => nav.filter.settle(sites, loading));
+  const updateRestart = new Actions({ notify, confirm, refresh: () => {} });
   const app: App = {
     api,
     invoke,
     notify: toast.show,
     toast,
-    confirm: (message) => confirmDialog(invoke, message),
-    pickFolder: (title) => pickFolder(invoke, title),
+    confirm,
+    pickFolder: pick,
     clipboard: { write: platform.writeClipboard },
     clock,
     storage,
-    shell: new Shell({
-      api,
-      invoke,
-      // looked up at each call, so a test can watch `app.notify`
-      notify: (text) => app.notify(text),
-      clock,
-      remember: (name) => rememberPick(storage, clock, name),
-      diagnosticsTab: views.diagnosticsTab,
-    }),
+    shell,
+    nav,
+    dialogs: createDialogStates({ api, notify, confirm, pickFolder: pick }, (id) => nav.closer(id)),
+    keys: keyStateOf(nav, SITES_TAB),
     update: new UpdateFlow({
       invoke,
-      restartDaemon: () => api.restartDaemon(),
-      notify: (text) => app.notify(text),
-      warn: (message, error) => console.warn(message, error),
+      restartDaemon: (fail) => restartDaemon(updateRestart, api, "update", fail),
+      notify,
+      warn,
     }),
   };
   return app;

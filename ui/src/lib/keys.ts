@@ -1,6 +1,6 @@
 // The shell's keyboard rules, one listener on the window. "Command" is the
 // ⌘ key or the Ctrl key held.
-import type { Shell } from "./shell.svelte";
+import type { Navigation } from "./navigation.svelte";
 
 export interface KeyPress {
   key: string;
@@ -33,8 +33,8 @@ export function fromTextEntry(target: EventTarget | null): boolean {
   return tag === "INPUT" && TEXT_LIKE_INPUTS.has((el?.type ?? "text").toLowerCase());
 }
 
-/** What the keys read and change: the shell's tab and overlay, and the Sites tab's filter. */
-export type KeyState = Pick<Shell, "tab" | "overlay"> & {
+/** What the keys read and change: the tab and overlay, and the Sites tab's filter. */
+export type KeyState = Pick<Navigation, "tab" | "overlay"> & {
   /** The id of the tab the filter keys work in. */
   sitesTab: string;
   /** The Sites filter's focused site. */
@@ -72,4 +72,27 @@ export function handleShellKey(state: KeyState, press: KeyPress): void {
     }
     if (dialog) state.overlay = null;
   }
+}
+
+/** The key state over the app's navigation: the filter keys work in `sitesTab`. */
+export function keyStateOf(nav: Navigation, sitesTab: string): KeyState {
+  return {
+    sitesTab,
+    get tab() {
+      return nav.tab;
+    },
+    get overlay() {
+      return nav.overlay;
+    },
+    set overlay(id) {
+      nav.overlay = id;
+    },
+    get focused() {
+      return nav.filter.focused;
+    },
+    set focused(name) {
+      nav.filter.focused = name;
+    },
+    focusFilter: (select) => nav.filter.focusInput(select),
+  };
 }

@@ -48,3 +48,17 @@ export type ReplayResult = [number, number];
 
 /** A header's name and value, as a request's `headers` list them. */
 export type HeaderPair = [string, string];
+
+/**
+ * A runtime's major version: offered, and installed or not, with the
+ * installed version when the daemon knows it. `php_versions` and
+ * `node_list` answer with the same row.
+ */
+export interface RuntimeVersion {
+  major: string;
+  installed: boolean;
+  version?: string;
+}
+
+/** A row of `php_versions`. */
+export type PhpVersion = RuntimeVersion;

@@ -1,7 +1,7 @@
-// The application shell's state and operations: the daemon's state re-read
-// every 4000 ms, the current view and the site it carries, the one open
-// overlay, the fit problems of the sites, and the daemon buttons.
-import { Actions } from "./action.svelte";
+// The daemon's side of the shell: its state re-read every 4000 ms, the fit
+// problems of the sites, and the daemon buttons. Where the user is lives in
+// `Navigation`.
+import { Actions } from "./actions.svelte";
 import type { Api } from "./api";
 import { every, type Clock } from "./clock";
 import { siteUrl } from "./format";
@@ -24,9 +24,6 @@ export const REFRESH_MS = 4000;
 export const DAEMON_STOPPED = "daemon stopped";
 export const DAEMON_STARTED = "daemon started";
 
-/** The overlays; at most one is open at a time. */
-export type OverlayId = "palette" | "settings" | "newSite" | "about";
-
 export interface ShellDeps {
   api: Api;
   invoke: Invoke;
@@ -36,6 +33,8 @@ export interface ShellDeps {
   remember: (name: string) => void;
   /** The tab whose view shows the diagnostics: they are read when it is opened and at each refresh while it is shown. */
   diagnosticsTab?: string;
+  /** The shown view's id. */
+  tab: () => string;
 }
 
 /** Each site's name and PHP version, the sites' order kept. */
@@ -56,8 +55,6 @@ export function fitMapOf(fits: SiteFit[]): Record<string, FitProblem[]> {
 // Lists that arrive from the native side are only ever replaced whole, so
 // they are kept raw: no per-record proxies when 500 sites arrive.
 export class Shell {
-  /** The shown view's id. */
-  tab = $state("sites");
   running = $state(false);
   status = $state.raw<DaemonStatus | null>(null);
   sites = $state.raw<SiteStatus[]>([]);
@@ -65,9 +62,6 @@ export class Shell {
   nodeMajors = $state.raw<string[]>([]);
   diagnostics = $state.raw<DiagnosticEntry[]>([]);
   loading = $state(true);
-  overlay = $state<OverlayId | null>(null);
-  /** The site a palette action carries into the Requests, Database or Logs view. */
-  navSite = $state.raw<SiteStatus | null>(null);
   fit = $state.raw<Record<string, FitProblem[]>>({});
   fitKey = $state("");
   appVersion = $state("");
@@ -163,7 +157,7 @@ export class Shell {
       },
       notify,
     );
-    if (noded && this.#showsDiagnostics(this.tab)) await this.#readDiagnostics(notify);
+    if (noded && this.#showsDiagnostics(this.deps.tab())) await this.#readDiagnostics(notify);
   }
 
   #showsDiagnostics(tab: string): boolean {
@@ -227,14 +221,9 @@ export class Shell {
     await this.refresh();
   }
 
-  /**
-   * Shows a view, carrying `site` into it (the Requests, Database and Logs
-   * views read it when they are created); a sidebar click carries none.
-   */
-  goTo(id: string, site: SiteStatus | null = null): void {
-    this.navSite = site;
-    this.tab = id;
-    if (this.#showsDiagnostics(id) && this.running) void this.#readDiagnostics();
+  /** A view was shown: the diagnostics are read when it is theirs. */
+  shown(tab: string): void {
+    if (this.#showsDiagnostics(tab) && this.running) void this.#readDiagnostics();
   }
 
   /**
@@ -245,16 +234,5 @@ export class Shell {
     this.deps.remember(site.name);
     const url = siteUrl(site);
     if (isWebUrl(url)) this.deps.api.openUrl(url).catch(() => {});
-  }
-
-  openOverlay(id: OverlayId): void {
-    this.overlay = id;
-  }
-
-  /** Closes the open overlay; closing the New site dialog refreshes. */
-  closeOverlay(): void {
-    const was = this.overlay;
-    this.overlay = null;
-    if (was === "newSite") void this.refresh();
   }
 }

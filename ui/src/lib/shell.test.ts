@@ -3,9 +3,11 @@ import { deferred, failure, fakeNative, settle, type Reply } from "../testing/fa
 import { site, status } from "../testing/fixtures";
 import { makeApi } from "./api";
 import { systemClock } from "./clock";
+import { Navigation } from "./navigation.svelte";
 import { fitKeyOf, fitMapOf, REFRESH_MS, Shell } from "./shell.svelte";
 
-type ShellState = Omit<Shell, "phpVersions" | "versionMismatch">;
+type ShellState = Omit<Shell, "phpVersions" | "versionMismatch"> &
+  Partial<Pick<Navigation, "tab" | "navSite">>;
 
 const upReplies = (): Record<string, Reply> => ({
   daemon_running: true,
@@ -26,6 +28,12 @@ function setup(replies: Record<string, Reply> = upReplies(), state?: Partial<She
   const native = fakeNative(replies);
   const toasts: string[] = [];
   const picks: string[] = [];
+  // wired as the app context wires them
+  const nav: Navigation = new Navigation({
+    remember: (name) => picks.push(name),
+    shown: (tab) => shell.shown(tab),
+  });
+  const { tab, navSite, ...rest } = state ?? {};
   const shell = Object.assign(
     new Shell({
       api: makeApi(native.invoke),
@@ -34,10 +42,12 @@ function setup(replies: Record<string, Reply> = upReplies(), state?: Partial<She
       clock: systemClock,
       remember: (name) => picks.push(name),
       diagnosticsTab: "doctor",
+      tab: () => nav.tab,
     }),
-    state,
+    rest,
   );
-  return { native, toasts, picks, s: shell, shell };
+  Object.assign(nav, { tab: tab ?? nav.tab, navSite: navSite ?? nav.navSite });
+  return { native, toasts, picks, s: shell, shell, nav };
 }
 
 describe("refresh", () => {
@@ -65,7 +75,7 @@ describe("refresh", () => {
   // the first failure's text is shown unchanged and loading ends.
   const failing: {
     step: string;
-    keeps: (keys: ShellState) => unknown;
+    keeps: (keys: Shell) => unknown;
     skipped: string[];
   }[] = [
     { step: "get_status", keeps: (x) => x.status?.version, skipped: ["node_list", "doctor"] },
@@ -124,10 +134,10 @@ describe("refresh", () => {
     const nodes = deferred();
     const replies = upReplies();
     replies.node_list = () => nodes.promise;
-    const { s, shell, native } = setup(replies, { tab: "sites" });
+    const { s, shell, nav, native } = setup(replies, { tab: "sites" });
     const run = shell.refresh();
     await settle();
-    s.tab = "doctor";
+    nav.tab = "doctor";
     nodes.resolve([]);
     await run;
     expect(native.commands()).toContain("doctor");
@@ -265,15 +275,18 @@ describe("daemon controls", () => {
   it.each([
     { reply: "daemon restarted" as Reply, shown: "daemon restarted" },
     { reply: failure("daemon did not come back"), shown: "daemon did not come back" },
-  ])("restart shows $shown", async ({ reply, shown }) => {
+  ])("restart shows $shown, then reads the daemon's state again", async ({ reply, shown }) => {
     const replies = upReplies();
     replies.restart_daemon = reply;
-    const { s, shell, toasts } = setup(replies);
+    const { s, shell, native, toasts } = setup(replies);
     const run = shell.restartDaemon();
     expect(s.restarting).toBe(true);
     await run;
     expect(s.restarting).toBe(false);
     expect(toasts[0]).toBe(shown);
+    // whether the daemon came back or not
+    await settle();
+    expect(native.commands().slice(0, 2)).toEqual(["restart_daemon", "daemon_running"]);
   });
 
   it.each([
@@ -345,21 +358,21 @@ describe("tabs and focus", () => {
     { tab: "doctor" as const, running: false, loads: false },
     { tab: "services" as const, running: true, loads: false },
   ])("choosing $tab with running=$running loads doctor: $loads", async (c) => {
-    const { s, shell, native } = setup(upReplies(), {
+    const { nav, native } = setup(upReplies(), {
       running: c.running,
       navSite: site("x"),
     });
-    shell.goTo(c.tab);
+    nav.goTo(c.tab);
     await settle();
-    expect(s.tab).toBe(c.tab);
-    expect(s.navSite).toBeNull();
+    expect(nav.tab).toBe(c.tab);
+    expect(nav.navSite).toBeNull();
     expect(native.commands().includes("doctor")).toBe(c.loads);
   });
 
   it("go_to carries a site", () => {
-    const { s, shell } = setup(upReplies(), { tab: "logs" });
-    shell.goTo("database", site("shop"));
-    expect(s).toMatchObject({ tab: "database", navSite: { name: "shop" } });
+    const { nav } = setup(upReplies(), { tab: "logs" });
+    nav.goTo("database", site("shop"));
+    expect(nav).toMatchObject({ tab: "database", navSite: { name: "shop" } });
   });
 
   it("open_site records the pick and drops a failure", async () => {

@@ -21,7 +21,8 @@ export type UpdateState = "" | "downloading" | "ready" | "error";
 
 export interface UpdateDeps {
   invoke: Invoke;
-  restartDaemon: () => Promise<unknown>;
+  /** The daemon restart (lib/restart.ts): never rejects, a failure's text goes to `fail`. */
+  restartDaemon: (fail: (text: string) => void) => Promise<unknown>;
   notify: Notify;
   warn: (message: string, error: unknown) => void;
 }
@@ -98,11 +99,7 @@ export class UpdateFlow {
         }
       });
       this.state = "ready";
-      try {
-        await this.deps.restartDaemon();
-      } catch (reason) {
-        this.deps.warn(WARN_DAEMON_RESTART, reason);
-      }
+      await this.deps.restartDaemon((text) => this.deps.warn(WARN_DAEMON_RESTART, text));
       await relaunch(this.deps.invoke);
     } catch (reason) {
       this.state = "error";

@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { deferred, failure, fakeNative, type Reply } from "../testing/fake-invoke";
+import { Actions } from "./actions.svelte";
+import { makeApi } from "./api";
+import { restartDaemon } from "./restart";
 import type { Args } from "./transport";
 import { deliver } from "./channel";
 import {
@@ -19,7 +22,17 @@ function setup(replies: Record<string, Reply>) {
   const warnings: [string, unknown][] = [];
   const flow = new UpdateFlow({
     invoke: native.invoke,
-    restartDaemon: () => native.invoke("restart_daemon"),
+    restartDaemon: (fail) =>
+      restartDaemon(
+        new Actions({
+          notify: (text) => toasts.push(text),
+          confirm: async () => true,
+          refresh: () => {},
+        }),
+        makeApi(native.invoke),
+        "update",
+        fail,
+      ),
     notify: (text) => toasts.push(text),
     warn: (message, error) => warnings.push([message, error]),
   });

@@ -38,11 +38,11 @@ it.each(cases)("chooses %s", async (_, navSite, chosen, toasts) => {
     db_tables: (args: Args) => [`${String(args.key)}_table`],
   });
   const app = testApp(native);
-  app.shell.navSite = navSite === null ? null : site(navSite);
+  app.nav.navSite = navSite === null ? null : site(navSite);
   const view = mountIn(app, DatabaseView, {});
   await settle();
   // a later change of the shell's site does not move the view
-  app.shell.navSite = site("shop");
+  app.nav.navSite = site("shop");
   await settle();
   expect(native.calls.map((c) => [c.cmd, c.args])).toEqual([
     ["db_connections", {}],

@@ -4,7 +4,7 @@
 // result while its run is the latest and its connection and table are still
 // chosen. Anything later is dropped, so a slow answer for one table can never
 // give an edit of another table its key.
-import { Actions } from "../../lib/action.svelte";
+import { Actions } from "../../lib/actions.svelte";
 import { Newest } from "../../lib/newest.svelte";
 import {
   editText,

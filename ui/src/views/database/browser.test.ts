@@ -440,4 +440,21 @@ describe("cell editing", () => {
     await s.db.saveEdit();
     expect(s.native.calls).toEqual([["dbColumns", "shop", "orders"]]);
   });
+
+  it("a write answered after another query leaves the new grid as that query gave it", async () => {
+    const s = await withUsers();
+    s.db.openCell(0, 1);
+    s.db.editText = "zed";
+    void s.db.saveEdit();
+    s.db.sql = "select * from users order by id desc";
+    void s.db.run();
+    const reordered = [
+      ["2", "bob", "x"],
+      ["1", "ann", null],
+    ];
+    await s.native.answer("dbQuery", rows(["id", "name", "note"], reordered));
+    await s.native.answer("dbUpdateCell", 1);
+    expect(s.db.result?.rows).toEqual(reordered);
+    expect(s.toasts).toEqual(["Updated name"]);
+  });
 });

@@ -28,7 +28,7 @@ function render(sitePath: string | null) {
   });
   const app = testApp(native);
   app.shell.running = true;
-  if (sitePath !== null) app.shell.navSite = site("site", { path: sitePath });
+  if (sitePath !== null) app.nav.navSite = site("site", { path: sitePath });
   const target = mountIn(app, LogsView, {});
   return { app, native, target, pending };
 }

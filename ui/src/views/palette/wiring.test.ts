@@ -28,12 +28,12 @@ describe("the palette over the shell", () => {
       ["logs", "logs"],
     ]) {
       items.find((i) => i.id === id)!.run();
-      expect([app.shell.tab, app.shell.navSite?.name]).toEqual([view, "shop"]);
+      expect([app.nav.tab, app.nav.navSite?.name]).toEqual([view, "shop"]);
     }
     commandsFor(app)
       .find((c) => c.id === "tab-services")!
       .run();
-    expect([app.shell.tab, app.shell.navSite]).toEqual(["services", null]);
+    expect([app.nav.tab, app.nav.navSite]).toEqual(["services", null]);
   });
 
   it("runs an action through the shell: its text as the toast, then a refresh", async () => {
@@ -55,9 +55,9 @@ describe("the palette over the shell", () => {
         .find((c) => c.id === id)!
         .run();
     run("settings");
-    expect(app.shell.overlay).toBe("settings");
+    expect(app.nav.overlay).toBe("settings");
     run("new-site");
-    expect(app.shell.overlay).toBe("newSite");
+    expect(app.nav.overlay).toBe("newSite");
     run("restart");
     await vi.waitFor(() => expect(app.toasts).toEqual(["daemon restarted: pid 42"]));
   });

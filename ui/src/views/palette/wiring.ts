@@ -1,9 +1,8 @@
 // The palette's commands and site actions over the page's app context: the
 // shell's operations, its action runner and the browser's clipboard.
 import type { App } from "../../lib/app";
-import { Actions } from "../../lib/action.svelte";
+import { Actions } from "../../lib/actions.svelte";
 import { restartDaemon } from "../../lib/restart";
-import { focusSite } from "../sites/sites-filter.svelte";
 import type { Item } from "./items";
 import type { SiteStatus } from "../../lib/types";
 import { makeActionsFor, type ActionOps } from "./actions";
@@ -11,13 +10,13 @@ import { paletteCommands } from "./commands";
 import { checkForUpdates } from "../../lib/update.svelte";
 
 export function commandsFor(app: App): Item[] {
-  const { shell, api } = app;
+  const { shell, nav, api } = app;
   const actions = runner(app);
   return paletteCommands({
-    goTo: (view) => shell.goTo(view),
-    newSite: () => shell.openOverlay("newSite"),
+    goTo: (view) => nav.goTo(view),
+    newSite: () => nav.openOverlay("newSite"),
     parkFolder: () => void shell.parkFolder(),
-    settings: () => shell.openOverlay("settings"),
+    settings: () => nav.openOverlay("settings"),
     restartDaemon: () => void restartDaemon(actions, api, "palette"),
     checkForUpdate: () => void checkForUpdates(app),
   });
@@ -32,15 +31,15 @@ function runner(app: App): Actions {
 }
 
 export function actionOpsFor(app: App): ActionOps {
-  const { shell } = app;
+  const { shell, nav } = app;
   const actions = runner(app);
   return {
     api: app.api,
     notify: app.notify,
     clipboard: app.clipboard,
-    focusSite: (site) => focusSite(app, site),
+    focusSite: (site) => nav.focusSite(site),
     openSite: (site) => shell.openSite(site),
-    goTo: (view, site) => shell.goTo(view, site),
+    goTo: (view, site) => nav.goTo(view, site),
     runAction: (call) => void actions.run(call),
     phpVersions: () => shell.phpVersions,
     fit: () => shell.fit,

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { nodeInstalledText } from "../node/node";
-import { customBuilds, installButton, missingText, phpInstalledText, variantText } from "./php";
+import { installButton } from "../../components/runtime-versions.svelte";
+import { customBuilds, missingText, phpInstalledText, variantText } from "./php";
 import type { PhpBuildStatus } from "../../lib/types";
 
 describe("runtime rows", () => {

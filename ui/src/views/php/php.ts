@@ -1,17 +1,8 @@
 // What the PHP view derives from the offered versions and the installed builds.
 
-import type { NodeVersion, PhpBuildStatus } from "../../lib/types";
+import type { PhpBuildStatus, PhpVersion } from "../../lib/types";
 
-/** The row button of the PHP and Node tables: one call installs and updates alike. */
-export function installButton(
-  row: NodeVersion,
-  busy: boolean,
-): { label: string; primary: boolean } {
-  if (busy) return { label: "Working…", primary: !row.installed };
-  return row.installed ? { label: "Update", primary: false } : { label: "Install", primary: true };
-}
-
-export function phpInstalledText(row: NodeVersion): string {
+export function phpInstalledText(row: PhpVersion): string {
   return row.installed ? "yes" : "—";
 }
 

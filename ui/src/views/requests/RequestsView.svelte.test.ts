@@ -21,7 +21,7 @@ function render(navSite: string | null) {
   const app = testApp(native);
   app.shell.sites = [site("shop"), site("blog")];
   app.shell.running = true;
-  app.shell.navSite = navSite === null ? null : site(navSite);
+  app.nav.navSite = navSite === null ? null : site(navSite);
   const target = mountIn(app, RequestsView, {});
   return { native, target };
 }

@@ -5,7 +5,6 @@ import { site } from "../../testing/fixtures";
 import { mountIn, testApp, unmountAll } from "../../testing/app";
 import SitesPage from "./SitesPage.svelte";
 import { PUBLIC_URL_COPIED } from "../../lib/copy";
-import { sitesFilter } from "./sites-filter.svelte";
 import { SITES_POLL_MS } from "./sites-table.svelte";
 
 afterEach(unmountAll);
@@ -17,9 +16,9 @@ function render(focused: string | null, filter = "", replies: Record<string, unk
   shell.sites = [site("shop"), site("blog"), site("docs")];
   shell.running = true;
   shell.loading = false;
-  Object.assign(sitesFilter(app), { focused, text: filter });
+  Object.assign(app.nav.filter, { focused, text: filter });
   const target = mountIn(app, SitesPage, {});
-  return { app, shell, native, target, filter: sitesFilter(app) };
+  return { app, shell, native, target, filter: app.nav.filter };
 }
 
 describe("Sites filter row", () => {

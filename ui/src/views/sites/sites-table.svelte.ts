@@ -2,7 +2,7 @@
 // poll keeps, and one method per control. The dev, share and container
 // buttons are busy while their action runs; every failure is shown as its
 // text, unchanged.
-import { Actions } from "../../lib/action.svelte";
+import { Actions } from "../../lib/actions.svelte";
 import type { App } from "../../lib/app";
 import { Newest } from "../../lib/newest.svelte";
 import { isAbsolutePath } from "../../lib/openable";

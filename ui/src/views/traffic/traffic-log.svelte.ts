@@ -1,7 +1,7 @@
 // The log both traffic views keep, Requests and Webhooks: the entries polled
 // while live, the open entry with its detail, "copy as" a test, and the
 // view's message line, where every outcome goes.
-import { Actions } from "../../lib/action.svelte";
+import { Actions } from "../../lib/actions.svelte";
 import type { App } from "../../lib/app";
 import { copyText } from "../../lib/copy";
 import { Newest } from "../../lib/newest.svelte";

@@ -1,7 +1,7 @@
 // The Tunnels view's state and actions: the tunnel cards and the request
 // inspector polled every 1500 ms, the share form, and each card's Stop,
 // copy and open. Outcomes are toasts.
-import { Actions } from "../../lib/action.svelte";
+import { Actions } from "../../lib/actions.svelte";
 import { copyFailed, copyText, PUBLIC_URL_COPIED } from "../../lib/copy";
 import { Newest } from "../../lib/newest.svelte";
 import { isWebUrl } from "../../lib/openable";

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { makeApi } from "../../lib/api";
+import { makeApi } from "../api";
 import { deferred, failure, fakeNative, type Reply } from "../../testing/fake-invoke";
 import { NewSiteDialogState } from "./new-site-dialog.svelte";
 import { SETTINGS_SAVED, SettingsDialogState } from "./settings-dialog.svelte";

@@ -1,6 +1,6 @@
 // The Settings dialog's rules: how a folder is shown, the default PHP
 // options, the patch a save sends and the parks and unparks it needs.
-import type { SettingsPatch, SettingsView } from "../../lib/types";
+import type { SettingsPatch, SettingsView } from "../types";
 
 /** The members of the daemon's settings that the dialog reads and edits; the port is null while its field is empty. */
 export type SettingsForm = Pick<

@@ -3,18 +3,17 @@
 // again only at the next opening. A save sends the patch, parks the new
 // folders and unparks the removed ones, one call after another; each folder
 // that succeeded counts as saved, so a later save does not send it again.
-import { Actions } from "../../lib/action.svelte";
-import type { App } from "../../lib/app";
-import { askFolder, PARK_PICKER_TITLE } from "../../lib/native";
-import { Newest } from "../../lib/newest.svelte";
+import { Actions } from "../actions.svelte";
+import type { DialogDeps } from "./deps";
+import { askFolder, PARK_PICKER_TITLE } from "../native";
+import { Newest } from "../newest.svelte";
 import { parkPlan, patchOf, withFolder, type SettingsForm } from "./settings";
 
 export const SETTINGS_SAVED = "settings saved";
 
-export interface SettingsDeps extends Pick<App, "api" | "notify" | "confirm" | "pickFolder"> {
+export interface SettingsDeps extends DialogDeps {
   readTheme: () => string;
   applyTheme: (choice: string) => void;
-  onclose: () => void;
 }
 
 export type SettingsPage = "general" | "mail";

@@ -1,9 +1,9 @@
 // The New site dialog's state, kept for the page's life: only the name and
 // the git toggle are reset, after a successful create or link.
-import { Actions } from "../../lib/action.svelte";
-import type { App } from "../../lib/app";
-import { askFolder } from "../../lib/native";
-import { Newest } from "../../lib/newest.svelte";
+import { Actions } from "../actions.svelte";
+import type { DialogDeps } from "./deps";
+import { askFolder } from "../native";
+import { Newest } from "../newest.svelte";
 import {
   createArgs,
   LINK_PICKER_TITLE,
@@ -12,10 +12,6 @@ import {
   type Kind,
   type Starter,
 } from "./new-site";
-
-export interface NewSiteDeps extends Pick<App, "api" | "notify" | "confirm" | "pickFolder"> {
-  onclose: () => void;
-}
 
 export class NewSiteDialogState {
   kind = $state<Kind>("laravel");
@@ -26,11 +22,11 @@ export class NewSiteDialogState {
   php = $state("");
   initGit = $state(false);
   phpVersions = $state<string[]>([]);
-  readonly #deps: NewSiteDeps;
+  readonly #deps: DialogDeps;
   readonly #actions: Actions;
   readonly #phpReads = new Newest();
 
-  constructor(deps: NewSiteDeps) {
+  constructor(deps: DialogDeps) {
     this.#deps = deps;
     this.#actions = new Actions({ ...deps, refresh: () => {} });
   }

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { fakeNative } from "../../testing/fake-invoke";
-import { status } from "../../testing/fixtures";
-import { site } from "../../testing/fixtures";
-import { testApp } from "../../testing/app";
-import { readPicks } from "../../lib/picks";
-import { focusSite, SitesFilter, sitesFilter } from "./sites-filter.svelte";
+import { fakeNative } from "../testing/fake-invoke";
+import { status } from "../testing/fixtures";
+import { site } from "../testing/fixtures";
+import { testApp } from "../testing/app";
+import { readPicks } from "./picks";
+import { SitesFilter } from "./sites-filter.svelte";
 
 function setup(state: Partial<Pick<SitesFilter, "text" | "focused">> = {}) {
   const filterFocus: boolean[] = [];
@@ -18,10 +18,10 @@ function setup(state: Partial<Pick<SitesFilter, "text" | "focused">> = {}) {
 describe("the Sites filter", () => {
   it("focus_site records the pick, narrows the list and shows the Sites tab", () => {
     const app = testApp(fakeNative());
-    app.shell.tab = "logs";
-    sitesFilter(app).text = "abc";
-    focusSite(app, site("shop"));
-    expect([app.shell.tab, sitesFilter(app).focused, sitesFilter(app).text]).toEqual([
+    app.nav.tab = "logs";
+    app.nav.filter.text = "abc";
+    app.nav.focusSite(site("shop"));
+    expect([app.nav.tab, app.nav.filter.focused, app.nav.filter.text]).toEqual([
       "sites",
       "shop",
       "",
@@ -58,7 +58,7 @@ describe("the Sites filter", () => {
       site_fit: [],
     });
     const app = testApp(native);
-    const filter = sitesFilter(app);
+    const filter = app.nav.filter;
     filter.focus("alpha");
     await app.shell.refresh();
     expect(filter.focused).toBe("alpha");

@@ -1,11 +1,10 @@
 // The dialogs' state lives as long as the page, not as long as the dialog
 // is drawn: a dialog closed and opened again shows what the user left in it.
-import type { App } from "../../lib/app";
-import { appVersion } from "../../lib/native";
-import { Newest } from "../../lib/newest.svelte";
-import type { Invoke } from "../../lib/transport";
-import { applyTheme, browserThemeEnv, readTheme } from "../../lib/theme";
-import type { OverlayId } from "../../lib/shell.svelte";
+import { appVersion } from "../native";
+import { Newest } from "../newest.svelte";
+import type { Invoke } from "../transport";
+import { applyTheme, browserThemeEnv, readTheme } from "../theme";
+import type { DialogDeps } from "./deps";
 import { NewSiteDialogState } from "./new-site-dialog.svelte";
 import { SettingsDialogState } from "./settings-dialog.svelte";
 
@@ -30,31 +29,19 @@ export interface DialogStates {
   about: AboutState;
 }
 
-const states = new WeakMap<App, DialogStates>();
-
-/** Closes the overlay when it is still the one shown. */
-export function closer(app: App, id: OverlayId): () => void {
-  return () => {
-    if (app.shell.overlay === id) app.shell.closeOverlay();
-  };
-}
-
-export function dialogStates(app: App): DialogStates {
-  let found = states.get(app);
-  if (found) return found;
-  found = {
+/** The dialogs' states over the app's calls; `closer(id)` closes the overlay `id` while it is shown. */
+export function createDialogStates(
+  deps: Omit<DialogDeps, "onclose">,
+  closer: (id: "settings" | "newSite") => () => void,
+): DialogStates {
+  return {
     settings: new SettingsDialogState({
-      ...app,
+      ...deps,
       readTheme: () => readTheme(browserThemeEnv()),
       applyTheme: (choice) => applyTheme(browserThemeEnv(), choice),
-      onclose: closer(app, "settings"),
+      onclose: closer("settings"),
     }),
-    newSite: new NewSiteDialogState({
-      ...app,
-      onclose: closer(app, "newSite"),
-    }),
+    newSite: new NewSiteDialogState({ ...deps, onclose: closer("newSite") }),
     about: new AboutState(),
   };
-  states.set(app, found);
-  return found;
 }

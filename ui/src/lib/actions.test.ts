@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { deferred, failure, fakeNative } from "../testing/fake-invoke";
 import { confirmDialog } from "./native";
-import { Actions } from "./action.svelte";
+import { Actions } from "./actions.svelte";
 
 function setup(replies: Record<string, unknown> = {}) {
   const native = fakeNative(replies);

@@ -1,12 +1,7 @@
 // The Sites filter: the text typed in the filter field, or the one site the
-// palette focused. It outlives the Sites page (the palette focuses a site
-// from any tab), so there is one per app context.
+// palette focused; the app's navigation holds the one the page uses.
 import { tick } from "svelte";
-import type { App } from "../../lib/app";
-import { rememberPick } from "../../lib/picks";
-import type { SiteStatus } from "../../lib/types";
-
-export const SITES_TAB = "sites";
+import type { SiteStatus } from "./types";
 
 export interface SitesFilterDeps {
   /** Puts the keyboard focus in the filter field, selecting its text when asked. */
@@ -49,25 +44,4 @@ export class SitesFilter {
       this.focused = null;
     }
   }
-}
-
-const filters = new WeakMap<App, SitesFilter>();
-
-export function sitesFilter(app: App): SitesFilter {
-  let found = filters.get(app);
-  if (!found) {
-    const filter = new SitesFilter();
-    // a focused site gone from the list the refresh read ends focus mode
-    app.shell.onSitesRead((sites, loading) => filter.settle(sites, loading));
-    filters.set(app, filter);
-    found = filter;
-  }
-  return found;
-}
-
-/** The palette's focus on a site: the Sites tab shows only it; the pick is recorded. */
-export function focusSite(app: App, site: SiteStatus): void {
-  rememberPick(app.storage, app.clock, site.name);
-  sitesFilter(app).focus(site.name);
-  app.shell.tab = SITES_TAB;
 }

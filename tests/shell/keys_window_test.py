@@ -9,15 +9,13 @@ Runs inside a private X server and D-Bus session (see keys_window_test.sh)."""
 
 import os
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from checks import check, exit_status  # noqa: E402
-from theme_window_test import shot, start_daemon, started  # noqa: E402
-from webdriver import Driver, WebDriverError  # noqa: E402
-from x11 import XK_RETURN, XK_SHIFT_L, XK_TAB, Display  # noqa: E402
+from checks import check  # noqa: E402
+from theme_window_test import drive, shot, started  # noqa: E402
+from x11 import XK_RETURN, XK_SHIFT_L, XK_TAB  # noqa: E402
 
 TABS = 30
 
@@ -32,17 +30,16 @@ return [dialog !== null && dialog.contains(el),
 SETTINGS_OPEN = "return document.querySelector('[role=dialog][aria-label=Settings]') !== null"
 
 
-def settings_holds_the_keys(s, display, window, log_path):
+def settings_holds_the_keys(s, display, window, requests):
     s.wait_for("return document.querySelector('.status-pill')?.textContent.includes('Running')", 60)
     s.run("document.querySelector('.toolbar .btn.icon').click()")
     s.wait_for(SETTINGS_OPEN, 20)
     time.sleep(0.5)
-    display.key(XK_TAB, window=window)  # the window takes the keyboard focus first
     outside = []
     for modifiers in ((), (XK_SHIFT_L,)):
         for i in range(TABS):
-            if i:
-                display.key(XK_TAB, modifiers)
+            # the window takes the keyboard focus before the first key
+            display.key(XK_TAB, modifiers, window=window if not (i or modifiers) else None)
             inside, what = s.run(FOCUS)
             if not inside:
                 outside.append(f"{'Shift+' if modifiers else ''}Tab #{i + 1}: {what}")
@@ -60,34 +57,21 @@ def settings_holds_the_keys(s, display, window, log_path):
     if "Add path" not in what:  # there Enter would open the folder picker
         display.key(XK_RETURN)
     time.sleep(1.0)
-    with open(log_path) if os.path.exists(log_path) else open(os.devnull) as f:
+    with open(requests) if os.path.exists(requests) else open(os.devnull) as f:
         sent = [line for line in f if '"shutdown"' in line]
     check("Enter never reaches the toolbar behind the dialog", not sent, "".join(sent[:2]))
     check("the daemon is still shown running",
           "Running" in s.run("return document.querySelector('.status-pill').textContent"))
 
 
+def settings_session(driver, display, requests):
+    s = started(driver)
+    settings_holds_the_keys(s, display, display.find("Pelto"), requests)
+    s.delete()
+
+
 def main():
-    work = tempfile.mkdtemp(prefix="pelto-keys-")
-    os.environ["XDG_DATA_HOME"] = os.path.join(work, "data")
-    os.environ["XDG_CACHE_HOME"] = os.path.join(work, "cache")
-    log_path = os.path.join(work, "requests.log")
-    daemon = start_daemon(work, log_path)
-    log = open(os.path.join(work, "driver.log"), "w")
-    driver = Driver(log)
-    display = Display()
-    try:
-        s = started(driver)
-        window = display.find("Pelto")
-        settings_holds_the_keys(s, display, window, log_path)
-        s.delete()
-    except (WebDriverError, RuntimeError) as e:
-        check("driven window", False, e)
-    finally:
-        display.close()
-        driver.stop()
-        daemon.terminate()
-    return exit_status(f"driver log: {log.name}")
+    return drive("pelto-keys-", settings_session)
 
 
 if __name__ == "__main__":

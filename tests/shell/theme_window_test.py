@@ -240,22 +240,20 @@ def shot(display, window, name):
     print(f"screenshot: {path}")
 
 
-def main():
-    work = tempfile.mkdtemp(prefix="pelto-theme-")
+def drive(prefix, body):
+    """Runs `body(driver, display, requests)` against the scripted daemon in a
+    fresh temporary folder (`requests`: the file of the requests it received)
+    and gives the exit status of the checks."""
+    work = tempfile.mkdtemp(prefix=prefix)
     os.environ["XDG_DATA_HOME"] = os.path.join(work, "data")
     os.environ["XDG_CACHE_HOME"] = os.path.join(work, "cache")
-    daemon = start_daemon(work)
+    requests = os.path.join(work, "requests.log")
+    daemon = start_daemon(work, requests)
     log = open(os.path.join(work, "driver.log"), "w")
     driver = Driver(log)
     display = Display()
     try:
-        s = started(driver)
-        window = display.find("Pelto")
-        size, inner = display.size(window), s.run("return [innerWidth, innerHeight]")
-        # the page fills the window: page and screen coordinates agree
-        check("the page fills the window", list(size) == inner, f"window {size}, page {inner}")
-        s.delete()
-        themes(driver, display)
+        body(driver, display, requests)
     except (WebDriverError, RuntimeError) as e:
         check("driven window", False, e)
     finally:
@@ -263,6 +261,20 @@ def main():
         driver.stop()
         daemon.terminate()
     return exit_status(f"driver log: {log.name}")
+
+
+def window_and_themes(driver, display, _requests):
+    s = started(driver)
+    window = display.find("Pelto")
+    size, inner = display.size(window), s.run("return [innerWidth, innerHeight]")
+    # the page fills the window: page and screen coordinates agree
+    check("the page fills the window", list(size) == inner, f"window {size}, page {inner}")
+    s.delete()
+    themes(driver, display)
+
+
+def main():
+    return drive("pelto-theme-", window_and_themes)
 
 
 if __name__ == "__main__":

@@ -202,7 +202,9 @@ TEST_F(ClickHouseQuery, RowsAreDataWhateverTheyReadLike) {
     EXPECT_EQ(r->rows[0], Row{first}) << cap;
     EXPECT_EQ(r->rows[499], Row{"line 500"}) << cap;
     EXPECT_EQ(r->truncated, cap == 500) << cap;
-    if (cap > 500) EXPECT_EQ(r->rows[500], Row{later});
+    if (cap > 500) {
+      EXPECT_EQ(r->rows[500], Row{later});
+    }
   }
   auto compound = run_query(
       c, "SELECT ['it\\'s', 'a\\\\b'] AS a, ['it\\'s', 'a\\b'] AS b, ('x\\ty', 1) AS t", 10);

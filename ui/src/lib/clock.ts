@@ -28,3 +28,20 @@ export function every(clock: Clock, ms: number, fn: () => void): () => void {
     handle = null;
   };
 }
+
+/**
+ * `fn` as a tick: a tick while the previous tick's call is still waiting is
+ * skipped, so a daemon that never answers holds one call, not one per tick.
+ * A rejection is dropped.
+ */
+export function skipWhileWaiting(fn: () => unknown): () => void {
+  let waiting = false;
+  return () => {
+    if (waiting) return;
+    waiting = true;
+    void Promise.resolve()
+      .then(fn)
+      .catch(() => {})
+      .finally(() => (waiting = false));
+  };
+}

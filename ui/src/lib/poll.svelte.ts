@@ -19,7 +19,7 @@ export interface PollOptions {
 export function poll(fn: () => unknown, ms: number, options: PollOptions = {}): void {
   const { clock, shell } = useApp();
   onMount(() => {
-    const tick = skipWhileWaiting(fn);
+    const tick = skipWhileWaiting(() => Promise.resolve().then(fn));
     return every(clock, ms, () => {
       if (!shell.running || (options.when && !options.when())) return;
       tick();

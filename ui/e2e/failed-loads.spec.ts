@@ -72,3 +72,20 @@ test("a failed check of the daemon shows its reason and offers no start", async 
     timeout: 10_000,
   });
 });
+
+test("Sites keeps the rows it has, marked not current, while reading them fails", async ({
+  page,
+  open,
+}) => {
+  const native = await open(scenario());
+  const table = page.locator("table.sites");
+  await expect(table.locator("tbody tr")).toHaveCount(5);
+  await native.override("list_sites", { error: FAILED });
+  const content = page.locator("main.content");
+  await expect(content.getByRole("alert")).toHaveText(FAILED, { timeout: 10_000 });
+  await expect(table).toHaveClass(/stale/);
+  await expect(table.locator("tbody tr")).toHaveCount(5);
+  await native.override("list_sites", null);
+  await expect(content.getByRole("alert")).toHaveCount(0, { timeout: 10_000 });
+  await expect(table).not.toHaveClass(/stale/);
+});

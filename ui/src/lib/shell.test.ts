@@ -281,6 +281,25 @@ describe("daemon controls", () => {
     },
   );
 
+  it("a failed daemon check is an error, not a stopped daemon: nothing is started", async () => {
+    const reason =
+      "connecting to /home/dev/.pelto/run/peltod.sock: Too many open files (os error 24)";
+    const replies: Record<string, Reply> = { daemon_running: failure(reason), start_daemon: "x" };
+    const { s, shell, native, toasts } = setup(replies);
+    await shell.refresh();
+    expect([s.running, s.runningError, s.loading]).toEqual([false, reason, false]);
+    expect(toasts).toEqual([reason]);
+    await shell.daemonButton();
+    expect(native.commands()).not.toContain("start_daemon");
+    expect(s.loading).toBe(false);
+    // an answer clears it, and a start is offered again
+    native.replies.daemon_running = false;
+    await shell.refresh();
+    expect(s.runningError).toBeNull();
+    await shell.daemonButton();
+    expect(native.commands()).toContain("start_daemon");
+  });
+
   it("a failing start shows the native text unchanged and still refreshes", async () => {
     const text = "spawning daemon: No such file or directory (os error 2)";
     const { shell, native, toasts } = setup({ start_daemon: failure(text), daemon_running: false });

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "json/utf8.h"
 #include "os/decimal.h"
 #include "os/file_read.h"
+#include "os/path.h"
 #include "zuvdb/text.h"
 
 namespace pelto::commands {
@@ -43,13 +45,6 @@ std::string lower_engine_name(std::string_view text) {
   return lowered;
 }
 
-std::string join(std::string_view directory, std::string_view name) {
-  std::string out(directory);
-  if (!out.empty() && !out.ends_with('/')) out.push_back('/');
-  out.append(name);
-  return out;
-}
-
 const std::string* find(const EnvMap& env, const std::string& key) {
   const auto it = env.find(key);
   return it == env.end() ? nullptr : &it->second;
@@ -63,12 +58,12 @@ EnvMap parse_env_text(std::string_view text) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    line = zuvdb::trim_space(line);
+    line = json::trim_whitespace(line);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string_view key = zuvdb::trim_space(line.substr(0, eq));
-    std::string_view value = zuvdb::trim_space(line.substr(eq + 1));
+    const std::string_view key = json::trim_whitespace(line.substr(0, eq));
+    std::string_view value = json::trim_whitespace(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
@@ -79,8 +74,8 @@ EnvMap parse_env_text(std::string_view text) {
 }
 
 EnvMap read_env_file(std::string_view site_path) {
-  const auto text = os::read_regular_file(join(site_path, ".env"));
-  if (!text || !zuvdb::is_valid_utf8(*text)) return {};
+  const auto text = os::read_regular_file(os::join_path(site_path, ".env"));
+  if (!text || !json::is_valid_utf8(*text)) return {};
   return parse_env_text(*text);
 }
 
@@ -117,11 +112,11 @@ std::optional<zuvdb::ConnectionConfig> config_from_env(const EnvMap& env,
   const std::string* database = find(env, "DB_DATABASE");
   if (config.engine == zuvdb::Engine::Sqlite) {
     if (database == nullptr || database->empty()) {
-      config.file = join(site_path, kDefaultSqliteFile);
+      config.file = os::join_path(site_path, kDefaultSqliteFile);
     } else if (database->starts_with('/')) {
       config.file = *database;
     } else {
-      config.file = join(site_path, *database);
+      config.file = os::join_path(site_path, *database);
     }
     return config;
   }

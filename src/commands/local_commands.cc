@@ -31,10 +31,14 @@ os::DaemonControl daemon_control() {
     if (!home) return std::unexpected(std::move(home.error()));
     return home->string();
   };
-  control.ping = [](std::string socket_path) -> asio::awaitable<std::expected<bool, std::string>> {
+  control.ping =
+      [](std::string socket_path) -> asio::awaitable<std::expected<bool, os::PingFailure>> {
     const std::filesystem::path path(std::move(socket_path));
     auto live = co_await ipc::daemon_liveness(path);
-    if (!live) co_return std::unexpected(live.error().to_string());
+    if (!live) {
+      co_return std::unexpected(
+          os::PingFailure{live.error().to_string(), live.error().is_foreign_peer()});
+    }
     co_return *live;
   };
   control.request_restart = [](std::string socket_path) -> asio::awaitable<void> {
@@ -50,8 +54,9 @@ os::DaemonControl daemon_control() {
 
 asio::awaitable<Outcome> DaemonRunning::run(Context&) {
   os::DaemonControl control = daemon_control();
-  const bool running = co_await os::daemon_running(std::move(control));
-  co_return Outcome{true, running ? "true" : "false"};
+  const auto running = co_await os::daemon_running(std::move(control));
+  if (!running) co_return Outcome{false, running.error()};
+  co_return Outcome{true, *running ? "true" : "false"};
 }
 
 asio::awaitable<Outcome> StartDaemon::run(Context&) {

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <asio.hpp>
+#include <atomic>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "ipc/line_io.h"
 #include "ipc/texts.h"
@@ -35,6 +38,42 @@ class ConnectionCloser {
   stream_protocol::socket& socket_;
 };
 
+std::atomic<std::size_t> open_connections{0};
+
+// One of the kMaxConnections places for a connection to the daemon, held for
+// the whole call: given back when the call ends, whichever way it ends
+// (including a coroutine destroyed while waiting).
+class ConnectionSlot {
+ public:
+  // A slot, or none when every one is taken.
+  static std::optional<ConnectionSlot> take() {
+    std::size_t open = open_connections.load();
+    do {
+      if (open >= kMaxConnections) return std::nullopt;
+    } while (!open_connections.compare_exchange_weak(open, open + 1));
+    return ConnectionSlot();
+  }
+  ConnectionSlot(ConnectionSlot&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+  ConnectionSlot& operator=(ConnectionSlot&&) = delete;
+  ~ConnectionSlot() {
+    if (held_) open_connections.fetch_sub(1);
+  }
+
+ private:
+  ConnectionSlot() = default;
+  bool held_ = true;
+};
+
+IpcError no_free_slot() {
+  return IpcError::io(texts::too_many_waiting_calls(kMaxConnections));
+}
+
+// Nothing listens at the socket: it does not exist, or nobody accepts on it.
+bool nothing_listens(const std::error_code& ec) {
+  return ec.category() == asio::system_category() &&
+         (ec.value() == ENOENT || ec.value() == ECONNREFUSED);
+}
+
 asio::awaitable<std::error_code> connect(stream_protocol::socket& socket,
                                          const std::filesystem::path& path) {
   std::error_code ec;
@@ -52,8 +91,7 @@ std::expected<void, IpcError> check_peer(stream_protocol::socket& socket) {
     return std::unexpected(IpcError::io(std::error_code(errno, std::system_category())));
   }
   if (!peer_allowed(credentials.uid, ::geteuid())) {
-    return std::unexpected(
-        IpcError::io(std::string(texts::kForeignPeer) + std::to_string(credentials.uid) + ")"));
+    return std::unexpected(IpcError::foreign_peer(credentials.uid));
   }
   return {};
 }
@@ -77,6 +115,8 @@ asio::awaitable<Result> ipc_request(const std::filesystem::path& socket_path,
   if (socket_path.native().size() > kMaxSocketPath) {
     co_return std::unexpected(IpcError::io(std::string(texts::kPathTooLong)));
   }
+  const auto slot = ConnectionSlot::take();
+  if (!slot) co_return std::unexpected(no_free_slot());
   stream_protocol::socket socket(co_await asio::this_coro::executor);
   if (const std::error_code ec = co_await connect(socket, socket_path)) {
     co_return std::unexpected(IpcError::io(ec));
@@ -91,8 +131,8 @@ asio::awaitable<Result> ipc_request(const std::filesystem::path& socket_path,
     }
   }  // the request's bytes are released before the reply is awaited
 
-  auto line = co_await read_line(socket, kReadChunk);
-  if (!line) co_return std::unexpected(IpcError::io(line.error()));
+  auto line = co_await read_line(socket, kReadChunk, kMaxReplyLine);
+  if (!line) co_return std::unexpected(std::move(line.error()));
   if (auto valid = json::validate_utf8(*line); !valid) {
     co_return std::unexpected(IpcError::io(valid.error().to_string()));
   }
@@ -104,12 +144,20 @@ asio::awaitable<Result> ipc_request(const std::filesystem::path& socket_path,
 
 asio::awaitable<std::expected<bool, IpcError>> daemon_liveness(
     const std::filesystem::path& socket_path) {
-  if (socket_path.native().size() > kMaxSocketPath) co_return false;
+  if (socket_path.native().size() > kMaxSocketPath) {
+    co_return std::unexpected(IpcError::io(std::string(texts::kPathTooLong)));
+  }
+  const auto slot = ConnectionSlot::take();
+  if (!slot) co_return std::unexpected(no_free_slot());
   stream_protocol::socket socket(co_await asio::this_coro::executor);
   const std::error_code ec = co_await connect(socket, socket_path);
-  std::expected<bool, IpcError> live = !ec;
-  if (!ec) {
-    if (auto peer = check_peer(socket); !peer) live = std::unexpected(std::move(peer.error()));
+  std::expected<bool, IpcError> live = true;
+  if (nothing_listens(ec)) {
+    live = false;
+  } else if (ec) {
+    live = std::unexpected(IpcError::io(ec));
+  } else if (auto peer = check_peer(socket); !peer) {
+    live = std::unexpected(std::move(peer.error()));
   }
   std::error_code ignored;
   socket.close(ignored);

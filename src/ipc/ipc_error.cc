@@ -14,6 +14,12 @@ IpcError IpcError::io(std::string text) {
   return IpcError(Kind::io, std::move(text));
 }
 
+IpcError IpcError::foreign_peer(uid_t uid) {
+  IpcError e(Kind::io, std::string(texts::kForeignPeer) + std::to_string(uid) + ")");
+  e.foreign_peer_ = true;
+  return e;
+}
+
 IpcError IpcError::json(json::Error error) {
   IpcError e(Kind::json, error.to_string());
   e.json_error_ = std::move(error);

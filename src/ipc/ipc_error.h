@@ -2,6 +2,8 @@
 
 // The failure of one request to the daemon.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <system_error>
@@ -22,12 +24,18 @@ class IpcError {
   static IpcError io(const std::error_code& error);
   // An input/output failure with a text of its own ("write zero", ...).
   static IpcError io(std::string text);
+  // An io error: the process at the socket runs as user `uid`, neither this
+  // user nor root.
+  static IpcError foreign_peer(uid_t uid);
   static IpcError json(json::Error error);
   static IpcError closed();
 
   Kind kind() const { return kind_; }
   // The system error number of an io error from the system, else 0.
   int os_error() const { return os_error_; }
+  // Whether a process of another user holds the socket: something listens
+  // there, but it is not our daemon.
+  bool is_foreign_peer() const { return foreign_peer_; }
   // The reader's error of a json error.
   const std::optional<json::Error>& json_error() const { return json_error_; }
 
@@ -43,6 +51,7 @@ class IpcError {
   Kind kind_;
   std::string text_;  // the cause, without the "io: " prefix
   int os_error_ = 0;
+  bool foreign_peer_ = false;
   std::optional<json::Error> json_error_;
 };
 

@@ -35,10 +35,13 @@ asio::awaitable<std::expected<void, IpcError>> write_all(Stream& stream, std::st
 // Collects bytes up to and including the first line feed, or to the end of
 // the stream, reading `chunk_size` bytes at a time; what follows the line
 // feed in the same chunk is dropped. A read error is returned as it is,
-// whatever was collected.
+// whatever was collected. A line of more than `max_bytes` bytes before its
+// line feed is refused in the read that passes the bound, and nothing more is
+// read.
 template <class Stream>
-asio::awaitable<std::expected<std::string, std::error_code>> read_line(Stream& stream,
-                                                                       std::size_t chunk_size) {
+asio::awaitable<std::expected<std::string, IpcError>> read_line(Stream& stream,
+                                                                std::size_t chunk_size,
+                                                                std::size_t max_bytes) {
   std::string line;
   std::vector<char> chunk(chunk_size);
   for (;;) {
@@ -46,9 +49,14 @@ asio::awaitable<std::expected<std::string, std::error_code>> read_line(Stream& s
     const std::size_t n = co_await stream.async_read_some(
         asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::eof) break;
-    if (ec) co_return std::unexpected(ec);
+    if (ec) co_return std::unexpected(IpcError::io(ec));
     const std::string_view got(chunk.data(), n);
-    if (const auto lf = got.find('\n'); lf != std::string_view::npos) {
+    const auto lf = got.find('\n');
+    const std::size_t body = lf == std::string_view::npos ? got.size() : lf;
+    if (line.size() + body > max_bytes) {
+      co_return std::unexpected(IpcError::io(texts::reply_line_too_long(max_bytes)));
+    }
+    if (lf != std::string_view::npos) {
       line.append(got.substr(0, lf + 1));
       break;
     }

@@ -41,4 +41,12 @@ std::string with_elements(std::string_view description, std::size_t count) {
   return out;
 }
 
+std::string too_many_waiting_calls(std::size_t limit) {
+  return "too many calls waiting for the daemon (at most " + std::to_string(limit) + ")";
+}
+
+std::string reply_line_too_long(std::size_t limit) {
+  return "reply line longer than " + std::to_string(limit) + " bytes";
+}
+
 }  // namespace pelto::ipc::texts

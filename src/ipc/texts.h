@@ -28,6 +28,11 @@ inline constexpr std::string_view kWriteZero = "write zero";
 // Followed by the peer's user id and ")".
 inline constexpr std::string_view kForeignPeer = "daemon socket is owned by another user (uid ";
 
+// "too many calls waiting for the daemon (at most {limit})"
+std::string too_many_waiting_calls(std::size_t limit);
+// "reply line longer than {limit} bytes"
+std::string reply_line_too_long(std::size_t limit);
+
 // daemon_call and daemon_action.
 inline constexpr std::string_view kDaemonUnreachable = "daemon unreachable: ";
 inline constexpr std::string_view kEmptyDaemonResponse = "empty daemon response";

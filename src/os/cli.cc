@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "os/path.h"
+
 namespace pelto::os {
 namespace {
 
@@ -14,14 +16,6 @@ std::optional<std::string> own_executable_path() {
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return std::nullopt;
   return std::string(buffer, static_cast<std::size_t>(n));
-}
-
-std::string join(std::string_view dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  std::string out(dir);
-  if (!out.ends_with('/')) out.push_back('/');
-  out.append(name);
-  return out;
 }
 
 }  // namespace
@@ -33,11 +27,11 @@ std::vector<std::string> cli_candidates(const std::optional<std::string>& own_ex
     const std::size_t slash = own_executable->rfind('/');
     const bool is_root = *own_executable == "/";
     if (slash != std::string::npos && !is_root)
-      out.push_back(join(slash == 0 ? "/" : own_executable->substr(0, slash), kCliName));
+      out.push_back(join_path(slash == 0 ? "/" : own_executable->substr(0, slash), kCliName));
   }
   out.emplace_back("/usr/local/bin/pelto");
   out.emplace_back("/opt/homebrew/bin/pelto");
-  if (home) out.push_back(join(*home, kUserCliPath));
+  if (home) out.push_back(join_path(*home, kUserCliPath));
   return out;
 }
 

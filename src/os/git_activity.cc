@@ -4,23 +4,16 @@
 
 #include <algorithm>
 
+#include "json/utf8.h"
 #include "json/writer.h"
 #include "os/file_read.h"
-#include "os/unicode_text.h"
+#include "os/path.h"
 
 namespace pelto::os {
 namespace {
 
 constexpr std::string_view kGitdirPrefix = "gitdir:";
 constexpr std::string_view kActivityFiles[] = {"index", "HEAD", "logs/HEAD"};
-
-std::string join(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (name.empty()) return out;
-  if (!out.empty() && !out.ends_with('/')) out.push_back('/');
-  out.append(name);
-  return out;
-}
 
 // The system would read such a path only up to the NUL: another file.
 bool has_nul(std::string_view path) {
@@ -31,21 +24,21 @@ bool has_nul(std::string_view path) {
 
 std::optional<std::string> git_dir_of(std::string_view site) {
   if (has_nul(site)) return std::nullopt;
-  const std::string dot_git = join(site, ".git");
+  const std::string dot_git = join_path(site, ".git");
   struct stat st {};
   if (::stat(dot_git.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dot_git;
 
   const auto text = read_regular_file(dot_git);
-  if (!text || !is_valid_utf8(*text)) return std::nullopt;
+  if (!text || !json::is_valid_utf8(*text)) return std::nullopt;
   const std::string_view content(*text);
   if (!content.starts_with(kGitdirPrefix)) return std::nullopt;
-  const std::string_view target = trim_whitespace(content.substr(kGitdirPrefix.size()));
+  const std::string_view target = json::trim_whitespace(content.substr(kGitdirPrefix.size()));
   if (target.starts_with('/')) return std::string(target);
-  return join(site, target);
+  return join_path(site, target);
 }
 
 std::optional<std::uint64_t> file_mtime_ms(std::string_view dir, std::string_view name) {
-  const std::string path = join(dir, name);
+  const std::string path = join_path(dir, name);
   if (has_nul(path)) return std::nullopt;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;

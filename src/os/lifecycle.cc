@@ -28,17 +28,21 @@ asio::awaitable<bool> wait_for_daemon(DaemonControl control, std::string home, W
   co_return false;
 }
 
-asio::awaitable<bool> daemon_running(DaemonControl control) {
+asio::awaitable<std::expected<bool, std::string>> daemon_running(DaemonControl control) {
   const auto home = control.home();
   if (!home) co_return false;
-  co_return (co_await control.ping(daemon_socket_path(*home))).value_or(false);
+  auto live = co_await control.ping(daemon_socket_path(*home));
+  if (live) co_return *live;
+  if (live.error().foreign_peer) co_return false;
+  co_return std::unexpected(std::move(live.error().text));
 }
 
 asio::awaitable<LifecycleResult> start_daemon(DaemonControl control) {
   const auto home = control.home();
   if (!home) co_return std::unexpected(home.error());
   const auto live = co_await control.ping(daemon_socket_path(*home));
-  if (!live) co_return std::unexpected(live.error());  // not ours, and nothing to start
+  // Not ours, or not known to be down: nothing to start.
+  if (!live) co_return std::unexpected(live.error().text);
   if (*live) co_return std::string(texts::kAlreadyRunning);
 
   if (service_installed(*home, control.plist_path)) {

@@ -32,14 +32,24 @@ inline constexpr WaitLoop kStartWait{std::chrono::milliseconds(0), 100,
 inline constexpr WaitLoop kRestartWait{std::chrono::milliseconds(800), 60,
                                        std::chrono::milliseconds(500)};
 
+// A liveness test that could not say whether our daemon runs, and why.
+struct PingFailure {
+  std::string text;
+  // A process of another user holds the socket: something listens there,
+  // but it is not our daemon.
+  bool foreign_peer = false;
+};
+
 // What the lifecycle needs from the rest of the program.
 struct DaemonControl {
   // The product home directory, or the error text to fail with.
   std::function<std::expected<std::string, std::string>()> home;
   // Whether our daemon answers at the socket: true when a connection can be
-  // opened to a peer of this user (or root), false when none can be opened,
-  // the error text when a process of another user holds the socket.
-  std::function<asio::awaitable<std::expected<bool, std::string>>(std::string socket_path)> ping;
+  // opened to a peer of this user (or root), false only when the socket is
+  // missing or refuses the connection; a failure when a process of another
+  // user holds the socket or the connection could not be tried (too many
+  // open files, permission, a path too long, ...).
+  std::function<asio::awaitable<std::expected<bool, PingFailure>>(std::string socket_path)> ping;
   // Sends the request `restart_daemon` to the socket; the outcome is ignored.
   std::function<asio::awaitable<void>(std::string socket_path)> request_restart;
   // Suspends the caller for the duration.
@@ -56,11 +66,13 @@ std::string daemon_socket_path(std::string_view home);
 using LifecycleResult = std::expected<std::string, std::string>;
 
 // false when there is no home directory, else whether our daemon answers (a
-// socket held by another user's process is not our daemon).
-asio::awaitable<bool> daemon_running(DaemonControl control);
+// socket held by another user's process is not our daemon); the ping's text
+// when it could not tell.
+asio::awaitable<std::expected<bool, std::string>> daemon_running(DaemonControl control);
 
 // "already running", "daemon is back" or "daemon started", or an error text;
-// the ping's text when another user's process holds the socket.
+// the ping's text, with nothing started, when it could not tell or another
+// user's process holds the socket.
 asio::awaitable<LifecycleResult> start_daemon(DaemonControl control);
 
 // Asks the daemon to restart and waits for it: "daemon restarted", or an

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "json/utf8.h"
 #include "os/decimal.h"
 #include "os/texts.h"
 #include "os/unicode_text.h"
@@ -31,10 +32,10 @@ std::optional<std::string> run_php(const std::string& php, std::vector<std::stri
 }  // namespace
 
 std::vector<std::string> parse_module_listing(std::string_view output) {
-  const std::string text = utf8_lossy(output);
+  const std::string text = json::to_valid_utf8(output);
   std::vector<std::string> modules;
   for (std::string_view line : split_lines(text)) {
-    line = trim_whitespace(line);
+    line = json::trim_whitespace(line);
     if (line.empty() || line.starts_with('[')) continue;
     modules.push_back(normalise_module(line));
   }
@@ -66,14 +67,14 @@ std::string probe_script(const std::vector<CapabilityProbe>& probes) {
 }
 
 std::map<std::uint64_t, bool> parse_probe_verdicts(std::string_view output) {
-  const std::string text = utf8_lossy(output);
+  const std::string text = json::to_valid_utf8(output);
   std::map<std::uint64_t, bool> verdicts;
   for (std::string_view line : split_lines(text)) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    const auto number = parse_decimal<std::uint64_t>(trim_whitespace(line.substr(0, colon)));
+    const auto number = parse_decimal<std::uint64_t>(json::trim_whitespace(line.substr(0, colon)));
     if (!number) continue;
-    verdicts[*number] = trim_whitespace(line.substr(colon + 1)) == "1";
+    verdicts[*number] = json::trim_whitespace(line.substr(colon + 1)) == "1";
   }
   return verdicts;
 }

@@ -11,8 +11,9 @@
 #include <set>
 #include <vector>
 
+#include "json/utf8.h"
 #include "os/file_read.h"
-#include "os/unicode_text.h"
+#include "os/path.h"
 
 namespace pelto::os {
 namespace {
@@ -127,7 +128,7 @@ std::string file_name_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return "file";
-  return utf8_lossy(name);
+  return pelto::json::to_valid_utf8(name);
 }
 
 std::string directory_of(const std::string& path) {
@@ -154,10 +155,7 @@ std::uint64_t wall_clock_seconds() {
 }  // namespace
 
 std::string php_registry_path(std::string_view home) {
-  std::string path(home);
-  if (!path.empty() && !path.ends_with('/')) path.push_back('/');
-  path.append("runtimes/php-builds.json");
-  return path;
+  return join_path(home, "runtimes/php-builds.json");
 }
 
 std::optional<PhpBuilds> decode_php_registry(std::string_view text) {
@@ -199,7 +197,7 @@ std::optional<std::string> set_aside(const std::string& path, std::uint64_t epoc
 PhpBuilds read_php_registry(std::string_view home) {
   const std::string path = php_registry_path(home);
   const auto text = read_regular_file(path);
-  if (!text || !is_valid_utf8(*text)) return {};
+  if (!text || !pelto::json::is_valid_utf8(*text)) return {};
   auto builds = decode_php_registry(*text);
   if (builds) return std::move(*builds);
   set_aside(path, wall_clock_seconds());  // a failed rename is ignored

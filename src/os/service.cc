@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "json/utf8.h"
 #include "os/file_read.h"
 #include "os/unicode_text.h"
 
@@ -61,9 +62,9 @@ std::string resolved(const std::string& path) {
 
 std::optional<std::string> plist_home(std::string_view text) {
   for (std::string_view line : split_lines(text)) {
-    line = trim_whitespace(line);
+    line = json::trim_whitespace(line);
     if (line.starts_with(kLinePrefix))
-      return std::string(trim_whitespace(line.substr(kLinePrefix.size())));
+      return std::string(json::trim_whitespace(line.substr(kLinePrefix.size())));
   }
   const std::size_t key = text.find(kKeyElement);
   if (key == std::string_view::npos) return std::nullopt;
@@ -81,7 +82,7 @@ bool same_path(std::string_view a, std::string_view b) {
 
 bool service_installed(const std::string& home, const std::string& plist_path) {
   const auto text = read_regular_file(plist_path);
-  if (!text || !is_valid_utf8(*text)) return false;
+  if (!text || !json::is_valid_utf8(*text)) return false;
   const auto named = plist_home(*text);
   if (!named) return false;
   return same_path(resolved(*named), resolved(home));

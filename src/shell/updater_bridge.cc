@@ -84,15 +84,12 @@ class PageChannel : public std::enable_shared_from_this<PageChannel> {
 void run_update_check(AppState& state, Reply reply) {
   std::thread([offered = state.offered_updates, settings = state.updater,
                current = std::string(state.context.version_text), reply = std::move(reply)] {
-    auto result = update::check_for_update(settings, current);
-    if (!result) {
-      reply({false, result.error()});
-    } else if (!*result) {
-      reply({true, "null"});
-    } else {
-      const std::int64_t rid = offered->add(**result);
-      reply({true, update_record_json(rid, **result)});
-    }
+    auto checked = update::check_for_update(settings, current);
+    // Kept and answered on the main thread, in the order the page is answered.
+    on_main_thread([offered, reply, checked = std::move(checked)]() mutable {
+      auto answer = check_answer(*offered, std::move(checked));
+      reply(answer ? Outcome{true, std::move(*answer)} : Outcome{false, std::move(answer.error())});
+    });
   }).detach();
 }
 

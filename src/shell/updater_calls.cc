@@ -31,16 +31,14 @@ std::expected<std::int64_t, std::string> read_id(std::string_view cmd, std::stri
 
 std::int64_t OfferedUpdates::add(update::Update offered) {
   std::lock_guard lock(mu_);
-  const std::int64_t rid = ++next_;
-  updates_.emplace(rid, std::move(offered));
-  return rid;
+  latest_ = std::move(offered);
+  return ++next_;
 }
 
 std::optional<update::Update> OfferedUpdates::find(std::int64_t rid) const {
   std::lock_guard lock(mu_);
-  auto it = updates_.find(rid);
-  if (it == updates_.end()) return std::nullopt;
-  return it->second;
+  if (rid != next_ || !latest_) return std::nullopt;
+  return latest_;
 }
 
 std::string update_record_json(std::int64_t rid, const update::Update& offered) {
@@ -50,8 +48,21 @@ std::string update_record_json(std::int64_t rid, const update::Update& offered) 
   record["version"] = offered.version;
   record["date"] = text_or_null(offered.date);
   record["body"] = text_or_null(offered.body);
-  record["rawJson"] = offered.raw_json;
-  return record.dump();
+  // The manifest goes in as the text it is, never parsed again here.
+  std::string out = record.dump();
+  out.pop_back();  // the closing brace
+  out += R"(,"rawJson":)";
+  out += offered.raw_json.empty() ? "null" : offered.raw_json;
+  out += '}';
+  return out;
+}
+
+std::expected<std::string, std::string> check_answer(
+    OfferedUpdates& offered, std::expected<std::optional<update::Update>, std::string> checked) {
+  if (!checked) return std::unexpected(std::move(checked.error()));
+  if (!*checked) return "null";
+  const std::int64_t rid = offered.add(**checked);
+  return update_record_json(rid, **checked);
 }
 
 std::expected<DownloadRequest, std::string> read_download_request(std::string_view cmd,

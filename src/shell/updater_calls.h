@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,8 +14,10 @@
 
 namespace pelto::shell {
 
-// The updates that checks offered, each under the handle (`rid`) that the
-// page passes back to download it.
+// The update that the latest check offered, under the handle (`rid`) that the
+// page passes back to download it. Each offer replaces the one before, whose
+// handle then finds nothing: the page installs only the latest record it was
+// given, so nothing older is kept.
 class OfferedUpdates {
  public:
   std::int64_t add(update::Update offered);
@@ -25,11 +26,19 @@ class OfferedUpdates {
  private:
   mutable std::mutex mu_;
   std::int64_t next_ = 0;
-  std::map<std::int64_t, update::Update> updates_;
+  std::optional<update::Update> latest_;  // under the handle `next_`
 };
 
-// {"rid", "currentVersion", "version", "date", "body", "rawJson"}.
+// {"rid", "currentVersion", "version", "date", "body", "rawJson"}; "rawJson"
+// is the manifest's text as it came, or null without one.
 std::string update_record_json(std::int64_t rid, const update::Update& offered);
+
+// What a check answers the page: "null" when nothing newer is offered, else
+// the record of the offered update, which becomes the one offer kept. Called
+// in the order the answers reach the page, so that the offer kept is the one
+// the page holds last.
+std::expected<std::string, std::string> check_answer(
+    OfferedUpdates& offered, std::expected<std::optional<update::Update>, std::string> checked);
 
 struct DownloadRequest {
   std::int64_t channel = 0;

@@ -1,21 +1,19 @@
-// What a new executable must be before it replaces the running one: a
-// non-empty ELF executable for the machine this program runs on, so that the
-// relaunch after the install can start it.
+// What a new executable must be before it replaces the running one: a program
+// this machine can start, so that the relaunch after the install does.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
 
 namespace pelto::update {
 
-// The ELF header's length: the most of a file's first bytes the check reads.
-inline constexpr std::size_t kExecutableHeadBytes = 64;
-
-// `head` is the file's first bytes (up to kExecutableHeadBytes), `size` its
-// whole length; `name` is how the error names it.
-std::expected<void, std::string> check_executable(std::string_view name, std::string_view head,
-                                                  std::uint64_t size);
+// Checks the file open at `fd` (read with pread; its offset is left alone):
+// a non-empty ELF executable for this machine, whose program headers and
+// loadable segments all lie inside the file, with at least one segment to
+// load. A program loader (interpreter) it names must be a file here that can
+// be run. A position-independent file must name one, or it is a shared
+// library. `name` is how the errors name the file.
+std::expected<void, std::string> check_executable(std::string_view name, int fd);
 
 }  // namespace pelto::update

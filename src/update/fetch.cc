@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <deque>
 #include <memory>
 
 #include "os/libcurl_api.h"
@@ -22,16 +23,60 @@ constexpr long kConnectTimeoutSecs = 30;
 constexpr long kStallSecs = 60;
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How many bytes had come in by each moment the transfer was looked at, kept
+// as far back as the pace's window reaches.
+class Received {
+ public:
+  explicit Received(Clock::time_point began) { seen_.push_back({began, 0}); }
+
+  void add(std::uint64_t n) { total_ += n; }
+  std::uint64_t total() const { return total_; }
+
+  // Notes the total at `now`. Moments closer together than a tenth of a
+  // second are one, so that the record stays short however often it is asked.
+  void note(Clock::time_point now) {
+    if (seen_.size() >= 2 && now - seen_[seen_.size() - 2].at < milliseconds(100)) {
+      seen_.back() = {now, total_};
+    } else {
+      seen_.push_back({now, total_});
+    }
+  }
+
+  // The bytes that came in since `from` (at least: those since the last moment
+  // noted at or before it); moments before that are dropped.
+  std::uint64_t since(Clock::time_point from) {
+    while (seen_.size() >= 2 && seen_[1].at <= from) seen_.pop_front();
+    return total_ - seen_.front().total;
+  }
+
+ private:
+  struct Seen {
+    Clock::time_point at;
+    std::uint64_t total;
+  };
+  std::deque<Seen> seen_;
+  std::uint64_t total_ = 0;
+};
 
 struct Transfer {
   CURL* curl = nullptr;
   const FetchOptions* options = nullptr;
   std::string body;
   Clock::time_point began = Clock::now();
+  // Every byte, the bodies of redirects included.
+  Received received{began};
   bool started = false;
   bool too_large = false;
+  // Set when the transfer fell behind the pace over the last `slow_span`.
   bool too_slow = false;
+  std::chrono::seconds slow_span{0};
 };
+
+bool is_redirect(long status) {
+  return status >= 300 && status < 400;
+}
 
 void start(Transfer& t) {
   if (t.started) return;
@@ -48,13 +93,14 @@ void start(Transfer& t) {
 std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const std::size_t n = size * count;
-  long status = 0;
-  libcurl().curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status >= 300 && status < 400) return n;  // a redirect's own body
-  if (t.body.size() + n > t.options->max_bytes) {
+  if (t.received.total() + n > t.options->max_bytes) {
     t.too_large = true;
     return 0;  // ends the transfer
   }
+  t.received.add(n);
+  long status = 0;
+  libcurl().curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (is_redirect(status)) return n;  // a redirect's own body, counted and dropped
   start(t);
   t.body.append(data, n);
   if (t.options->on_chunk && n > 0) t.options->on_chunk(n);
@@ -66,11 +112,14 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& t = *static_cast<Transfer*>(user);
   const MinimumPace& pace = t.options->pace;
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t.began);
-  if (elapsed < pace.grace) return 0;
-  const auto wanted = pace.bytes_per_second * static_cast<std::uint64_t>(elapsed.count()) / 1000;
-  t.too_slow = t.body.size() < wanted;
+  const auto now = Clock::now();
+  t.received.note(now);
+  if (now - t.began < pace.grace) return 0;
+  const Clock::time_point from = std::max(t.began, now - pace.window);
+  const auto span = std::chrono::duration_cast<milliseconds>(now - from);
+  const auto wanted = pace.bytes_per_second * static_cast<std::uint64_t>(span.count()) / 1000;
+  t.too_slow = t.received.since(from) < wanted;
+  t.slow_span = std::chrono::duration_cast<std::chrono::seconds>(span);
   return t.too_slow ? 1 : 0;
 }
 
@@ -130,12 +179,13 @@ std::expected<std::string, std::string> fetch_https(std::string_view url,
     long status = 0;
     api.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+      if (is_redirect(status))
+        return std::unexpected(texts::download_failed(url, texts::kRedirectTooLarge));
       return std::unexpected(options.too_large_error);
     }
     if (t.too_slow) {
-      const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t.began);
       return std::unexpected(texts::download_failed(
-          url, texts::too_slow(options.pace.bytes_per_second, elapsed.count())));
+          url, texts::too_slow(options.pace.bytes_per_second, t.slow_span.count())));
     }
     if (rc == CURLE_HTTP_RETURNED_ERROR) {
       return std::unexpected(texts::download_failed(url, texts::http_status(status)));
@@ -144,7 +194,7 @@ std::expected<std::string, std::string> fetch_https(std::string_view url,
       return std::unexpected(
           texts::download_failed(url, error[0] != '\0' ? error : api.curl_easy_strerror(rc)));
     }
-    if (status >= 300 && status < 400) {
+    if (is_redirect(status)) {
       char* location = nullptr;
       api.curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
       if (location == nullptr)

@@ -13,15 +13,18 @@
 namespace pelto::update {
 
 // The slowest transfer still waited for: once `grace` has passed since the
-// fetch began, the body must have come in at `bytes_per_second` on average, or
-// the fetch is given up. A body of n bytes thus takes at most
-// max(grace, n / bytes_per_second). Zero bytes a second waits for ever.
+// fetch began, each last `window` (or all the time since the start, while that
+// is shorter) must have brought `bytes_per_second` on average, or the fetch is
+// given up. A server that sends fast and then trickles is thus given up as soon
+// as one that trickled from the start. Zero bytes a second waits for ever.
 struct MinimumPace {
   std::chrono::seconds grace{60};
   std::uint64_t bytes_per_second = 16 * 1024;
+  std::chrono::seconds window{60};
 };
 
 struct FetchOptions {
+  // The bound on every byte received, the bodies of redirects included.
   std::uint64_t max_bytes = 0;
   // The error for a body over `max_bytes`, naming what was fetched.
   std::string too_large_error;

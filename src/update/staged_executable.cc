@@ -3,14 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
-#include "update/executable_check.h"
 #include "update/texts.h"
 
 namespace pelto::update {
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// mkstemp's six letters and digits follow this.
+// Six letters and digits follow this, as mkstemp makes them.
 std::string staged_prefix(const fs::path& executable) {
   return "." + executable.filename().string() + ".update-";
 }
@@ -38,11 +39,39 @@ std::string folder_of(const fs::path& executable) {
   return dir.empty() ? "." : dir.string();
 }
 
+// Links the unnamed file open at `fd` as `prefix` and six letters or digits
+// not taken yet; nothing when it cannot be linked.
+std::optional<std::string> give_name(int fd, const std::string& prefix) {
+  static constexpr std::string_view kChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kUniqueChars];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
+    std::string path = prefix;
+    for (const unsigned char r : random) path += kChars[r % kChars.size()];
+    if (::linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return path;
+    }
+    if (errno != EEXIST) break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<StagedExecutable, std::string> StagedExecutable::create(const fs::path& executable) {
-  std::string temp =
-      (fs::path(folder_of(executable)) / (staged_prefix(executable) + "XXXXXX")).string();
+  const std::string folder = folder_of(executable);
+  const std::string prefix = (fs::path(folder) / staged_prefix(executable)).string();
+  // Made without a name and locked before it is given one, so that no cleanup
+  // (in this process or another) can take it in between.
+  if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) {
+    ::flock(fd, LOCK_EX);
+    if (auto named = give_name(fd, prefix)) return StagedExecutable(executable, *named, fd);
+    ::close(fd);
+  }
+  // A file system without unnamed files: named at once, then locked.
+  std::string temp = prefix + "XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0)
     return std::unexpected(texts::install_failed(executable.string(), std::strerror(errno)));
@@ -60,8 +89,7 @@ StagedExecutable::StagedExecutable(StagedExecutable&& other) noexcept
     : executable_(std::move(other.executable_)),
       temp_(std::exchange(other.temp_, {})),
       fd_(std::exchange(other.fd_, -1)),
-      size_(other.size_),
-      head_(std::move(other.head_)) {}
+      size_(other.size_) {}
 
 StagedExecutable::~StagedExecutable() {
   abandon();
@@ -77,9 +105,6 @@ std::unexpected<std::string> StagedExecutable::fail(int err) const {
 }
 
 std::expected<void, std::string> StagedExecutable::append(std::string_view bytes) {
-  if (head_.size() < kExecutableHeadBytes) {
-    head_.append(bytes.substr(0, kExecutableHeadBytes - head_.size()));
-  }
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {

@@ -1,7 +1,7 @@
 // The new executable on its way in: written beside the one it replaces under
-// the hidden name ".<name>.update-XXXXXX", locked (flock) while it is being
-// written, and renamed over the old one once complete. A process that dies on
-// the way leaves it behind; remove_leftovers clears those later.
+// the hidden name ".<name>.update-XXXXXX", locked (flock) from before it has
+// that name until it is renamed over the old one, complete. A process that dies
+// on the way leaves it behind; remove_leftovers clears those later.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,8 @@ class StagedExecutable {
 
   std::expected<void, std::string> append(std::string_view bytes);
   std::uint64_t size() const { return size_; }
-  // The first bytes written, up to the ELF header's length.
-  std::string_view head() const { return head_; }
+  // Open for reading and writing, for the checks before the commit.
+  int fd() const { return fd_; }
   const std::string& path() const { return temp_; }
 
   // Gives the file the executable's permissions (and the owner's execute bit),
@@ -44,7 +44,6 @@ class StagedExecutable {
   std::string temp_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
-  std::string head_;
 };
 
 // Removes what interrupted installs left beside `executable`: regular files

@@ -57,6 +57,8 @@ inline std::string download_failed(std::string_view url, std::string_view why) {
 // Why a download failed, besides the server's status and the transfer's own error.
 inline constexpr std::string_view kLibcurlDidNotStart = "libcurl did not start";
 inline constexpr std::string_view kTooManyRedirects = "too many redirects";
+inline constexpr std::string_view kRedirectTooLarge =
+    "a redirect's body was larger than the whole download may be";
 inline std::string http_status(long status) {
   return "the server answered with HTTP status " + std::to_string(status);
 }
@@ -71,6 +73,9 @@ inline constexpr std::string_view kManifestNoVersion = "no version text";
 inline constexpr std::string_view kPackageNotObject = "a package is not an object";
 inline constexpr std::string_view kPackageNoUrl = "the package has no url";
 inline constexpr std::string_view kPackageNoSignature = "the package has no signature";
+inline std::string manifest_too_deep(int levels) {
+  return "nested deeper than " + std::to_string(levels) + " levels";
+}
 inline std::string bad_manifest_version(std::string_view why) {
   return "the update manifest's version is not usable: " + std::string(why);
 }
@@ -97,6 +102,20 @@ inline constexpr std::string_view kArchiveHeaderTooLarge =
 inline constexpr std::string_view kExecutableEmpty = "the update package's executable is empty";
 inline std::string not_an_executable(std::string_view name) {
   return "the update package's " + std::string(name) + " is not an ELF executable for this machine";
+}
+inline std::string executable_cut_short(std::string_view name) {
+  return "the update package's " + std::string(name) +
+         " is cut short: a part of the program lies past its end";
+}
+inline std::string shared_library(std::string_view name) {
+  return "the update package's " + std::string(name) + " is a shared library, not a program";
+}
+inline std::string missing_interpreter(std::string_view name, std::string_view interpreter) {
+  return "the update package's " + std::string(name) + " needs the program loader " +
+         std::string(interpreter) + ", which this machine does not have";
+}
+inline std::string executable_unreadable(std::string_view name, std::string_view why) {
+  return "could not read back the update package's " + std::string(name) + ": " + std::string(why);
 }
 
 }  // namespace pelto::update::texts

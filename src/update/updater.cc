@@ -1,5 +1,7 @@
 #include "update/updater.h"
 
+#include <nlohmann/json.hpp>
+
 #include "update/archive.h"
 #include "update/executable_check.h"
 #include "update/minisign.h"
@@ -11,6 +13,35 @@ namespace pelto::update {
 namespace {
 
 using Json = nlohmann::json;
+
+// Deeper than any manifest needs, and shallow enough that nothing which walks
+// the parsed manifest can run out of stack.
+constexpr int kMaxManifestDepth = 64;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether `text` nests arrays and objects deeper than `limit`, counting the
+// brackets outside strings. Read before anything parses the text.
+bool nested_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;  // the escaped character
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
 
 std::optional<std::string> optional_text(const Json& obj, const char* key) {
   auto it = obj.find(key);
@@ -36,6 +67,10 @@ FetchOptions fetch_options(const UpdaterSettings& settings, std::uint64_t max_by
 std::expected<std::optional<Update>, std::string> read_manifest(std::string_view text,
                                                                 std::string_view target,
                                                                 std::string_view current) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (nested_deeper_than(text, kMaxManifestDepth)) {
+    return std::unexpected(texts::bad_manifest(texts::manifest_too_deep(kMaxManifestDepth)));
+  }
   Json manifest = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (manifest.is_discarded()) return std::unexpected(texts::bad_manifest(texts::kManifestNotJson));
   if (!manifest.is_object()) return std::unexpected(texts::bad_manifest(texts::kManifestNotObject));
@@ -70,7 +105,7 @@ std::expected<std::optional<Update>, std::string> read_manifest(std::string_view
   update.body = optional_text(manifest, "notes");
   update.url = std::move(*url);
   update.signature = std::move(*signature);
-  update.raw_json = std::move(manifest);
+  update.raw_json = std::string(text);
   return update;
 }
 
@@ -122,7 +157,7 @@ std::expected<void, std::string> install_package(const UpdaterSettings& settings
   auto unpacked = unpack_executable(package, settings.max_unpacked_bytes,
                                     [&](std::string_view piece) { return staged->append(piece); });
   if (!unpacked) return std::unexpected(unpacked.error());
-  auto runnable = check_executable(unpacked->name, staged->head(), staged->size());
+  auto runnable = check_executable(unpacked->name, staged->fd());
   if (!runnable) return std::unexpected(runnable.error());
   return staged->commit();
 }

@@ -14,7 +14,6 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +41,9 @@ struct Update {
   std::string version;
   std::optional<std::string> date;
   std::optional<std::string> body;
-  nlohmann::json raw_json;
+  // The manifest's text as it came (without a byte-order mark), known to be
+  // JSON nested no deeper than the check allows; kept as text, never as a tree.
+  std::string raw_json;
   std::string url;
   std::string signature;
 };

@@ -1,12 +1,13 @@
 #include "zuvdb/clickhouse.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "json/utf8.h"
 #include "zuvdb/clickhouse_http.h"
 #include "zuvdb/quote.h"
-#include "zuvdb/text.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -63,23 +64,25 @@ std::string unescape(std::string_view field) {
 
 }  // namespace
 
-// The server reports a failure that comes after it has begun a 200 reply by
-// writing the exception as the last line of the body.
-bool is_exception_line(std::string_view line) {
-  if (!line.starts_with("Code: ")) return false;
-  line.remove_prefix(6);
-  std::size_t digits = 0;
-  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-  if (digits == 0) return false;
-  line.remove_prefix(digits);
-  return line.starts_with(", e.displayText() = ") || line.starts_with(". DB::Exception: ");
-}
-
 namespace {
 
 std::string url_of(const ClickHouseEndpoint& endpoint) {
   if (endpoint.database.empty()) return endpoint.base_url;
   return endpoint.base_url + "?database=" + percent_encode(endpoint.database);
+}
+
+// The server holds the whole reply back until the statement has ended, so
+// that a failure at any row comes as an error status: the rows of a
+// successful reply are data, whatever they read like. A read stops on the
+// server once it has the row after the cap (at the end of a block of rows),
+// so that a reply held back stays small and a query without end ends.
+std::string settings_for(bool read_only, std::uint64_t max_rows) {
+  std::string settings = "wait_end_of_query=1";
+  if (read_only) {
+    const std::uint64_t wanted = max_rows == UINT64_MAX ? max_rows : max_rows + 1;
+    settings += "&max_result_rows=" + std::to_string(wanted) + "&result_overflow_mode=break";
+  }
+  return settings;
 }
 
 std::string field_or_empty(const Row& row, std::size_t i) {
@@ -88,7 +91,8 @@ std::string field_or_empty(const Row& row, std::size_t i) {
 
 }  // namespace
 
-TabSeparatedReader::TabSeparatedReader(std::uint64_t max_rows) : max_rows_(max_rows) {}
+TabSeparatedReader::TabSeparatedReader(std::uint64_t max_rows, bool typed)
+    : max_rows_(max_rows), typed_(typed) {}
 
 bool TabSeparatedReader::read(std::string_view piece) {
   while (!done_ && !piece.empty()) {
@@ -107,13 +111,6 @@ bool TabSeparatedReader::read(std::string_view piece) {
 void TabSeparatedReader::finish() {
   if (done_) return;
   if (!partial_.empty()) take_line(std::exchange(partial_, std::string()));
-  if (done_ || !held_) return;
-  if (is_exception_line(line_text(*held_))) {
-    exception_ = std::move(*held_);
-  } else {
-    commit(*held_);
-  }
-  held_.reset();
   done_ = true;
 }
 
@@ -126,19 +123,13 @@ std::string_view TabSeparatedReader::line_text(std::string_view line) {
 }
 
 void TabSeparatedReader::take_line(std::string raw) {
-  raw = repair_utf8(raw);
-  if (held_) commit(*std::exchange(held_, std::nullopt));
-  if (header_read_ && table_.rows.size() >= max_rows_) {
+  if (header_read_ && (!typed_ || types_read_) && table_.rows.size() >= max_rows_) {
     // The line after the cap: nothing after it is looked at.
     done_ = true;
-    if (is_exception_line(line_text(raw))) {
-      exception_ = std::move(raw);
-    } else {
-      table_.truncated = true;
-    }
+    table_.truncated = true;
     return;
   }
-  held_ = std::move(raw);
+  commit(json::to_valid_utf8(raw));
 }
 
 void TabSeparatedReader::commit(std::string_view raw) {
@@ -148,10 +139,22 @@ void TabSeparatedReader::commit(std::string_view raw) {
     header_read_ = true;
     return;
   }
+  if (typed_ && !types_read_) {
+    for (const auto field : fields_of(line)) {
+      const std::string type = unescape(field);
+      kept_as_written_.push_back(type.starts_with("Array(") || type.starts_with("Tuple(") ||
+                                 type.starts_with("Map(") || type.starts_with("Nested("));
+    }
+    types_read_ = true;
+    return;
+  }
   Row row;
   for (const auto field : fields_of(line)) {
+    const std::size_t i = row.size();
     if (field == "\\N") {
       row.emplace_back(std::nullopt);
+    } else if (i < kept_as_written_.size() && kept_as_written_[i]) {
+      row.emplace_back(std::string(field));
     } else {
       row.emplace_back(unescape(field));
     }
@@ -159,8 +162,8 @@ void TabSeparatedReader::commit(std::string_view raw) {
   table_.rows.push_back(std::move(row));
 }
 
-TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows) {
-  TabSeparatedReader reader(max_rows);
+TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows, bool typed) {
+  TabSeparatedReader reader(max_rows, typed);
   reader.read(text);
   reader.finish();
   return std::move(reader).table();
@@ -171,21 +174,22 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
   const bool read_only = is_read_only(sql);
   HttpPost request;
   request.body = std::string(sql);
-  if (read_only) request.body += "\nFORMAT TabSeparatedWithNames";
+  if (read_only) request.body += "\nFORMAT TabSeparatedWithNamesAndTypes";
   request.url = url_of(endpoint);
+  request.url_settings = settings_for(read_only, max_rows);
   request.headers = {{"X-ClickHouse-User", endpoint.user}, {"X-ClickHouse-Key", endpoint.password}};
 
   const auto start = std::chrono::steady_clock::now();
   // A read takes the reply as it arrives and stops at the row after the cap;
   // the rest of the result is never transferred.
-  TabSeparatedReader table(max_rows);
+  TabSeparatedReader table(max_rows, true);
   BodyReader reader;
   if (read_only) reader = [&table](std::string_view piece) { return table.read(piece); };
   auto reply = http_post(request, kClickHouseBodyLimit, reader);
   if (!reply) return fail(std::move(reply.error()));
   if (reply->status >= 400) {
     if (!reply->body_error.empty()) return fail(std::string(texts::kClickHouseError));
-    return fail(repair_utf8(reply->body));
+    return fail(json::to_valid_utf8(reply->body));
   }
   if (!reply->body_error.empty()) return fail(std::move(reply->body_error));
 
@@ -196,9 +200,6 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
     return result;
   }
   table.finish();
-  // The server reports a failure that comes after it has begun a 200 reply
-  // by writing its exception as the last line; kept as it sent it.
-  if (table.exception()) return fail(std::string(*table.exception()));
   auto rows = std::move(table).table();
   result.columns = std::move(rows.columns);
   result.rows = std::move(rows.rows);

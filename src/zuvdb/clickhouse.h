@@ -1,7 +1,8 @@
 #pragma once
 
 // The ClickHouse engine: one HTTP POST per statement. Reads are asked for as
-// TabSeparatedWithNames and parsed into names and rows of text or NULL.
+// TabSeparatedWithNamesAndTypes and parsed into names and rows of text or
+// NULL.
 
 #include <chrono>
 #include <cstdint>
@@ -34,28 +35,27 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
                                      std::uint64_t max_rows);
 
 // A TabSeparatedWithNames reply: the first line names the columns, every
-// further line is a row; "\N" is NULL, escapes are undone.
+// further line is a row; "\N" is NULL, escapes are undone. In a
+// TabSeparatedWithNamesAndTypes reply the second line gives the columns'
+// types, and a value of a compound type (array, tuple, map) keeps the text
+// the server wrote for it: its inner escapes belong to its quoted elements.
 struct TabSeparated {
   std::vector<std::string> columns;
   std::vector<Row> rows;
   bool truncated = false;
 };
-TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows);
+TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows, bool typed = false);
 
 // Reads such a reply piece by piece as it arrives, keeping at most
 // `max_rows` rows: once the line after the cap has arrived, nothing more is
-// needed. The latest line is held back until the next one begins, since a
-// failure after rows comes as the server's exception on the last line.
+// needed. Every line is data: a failure comes as an error status.
 class TabSeparatedReader {
  public:
-  explicit TabSeparatedReader(std::uint64_t max_rows);
+  explicit TabSeparatedReader(std::uint64_t max_rows, bool typed = false);
   // Takes the next piece; false once nothing more is needed.
   bool read(std::string_view piece);
   // The reply ended: its last line is taken.
   void finish();
-  // The server's exception line (terminator included), read where a line
-  // after the rows would be.
-  const std::optional<std::string>& exception() const { return exception_; }
   TabSeparated table() && { return std::move(table_); }
 
  private:
@@ -65,15 +65,13 @@ class TabSeparatedReader {
 
   std::uint64_t max_rows_;
   TabSeparated table_;
-  std::string partial_;              // a line not yet ended
-  std::optional<std::string> held_;  // the latest whole line, as received
-  std::optional<std::string> exception_;
+  std::string partial_;  // a line not yet ended
+  bool typed_;
+  bool types_read_ = false;
+  std::vector<bool> kept_as_written_;  // per column: a compound type
   bool header_read_ = false;
   bool done_ = false;
 };
-
-// "Code: {n}, e.displayText() = …" or "Code: {n}. DB::Exception: …".
-bool is_exception_line(std::string_view line);
 
 // The engine's operations (EngineOperations, engine_seam.h). ClickHouse has
 // no foreign keys and no indexes to list: both lists are empty, whatever the

@@ -148,7 +148,11 @@ Result<HttpReply> http_post(const HttpPost& request, std::size_t body_limit,
   HttpReply reply;
   Sink sink{c, &reply.body, &reader, body_limit};
   std::array<char, CURL_ERROR_SIZE> detail{};
-  api.curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  std::string sent_url = request.url;
+  if (!request.url_settings.empty()) {
+    sent_url += (sent_url.find('?') == std::string::npos ? "?" : "&") + request.url_settings;
+  }
+  api.curl_easy_setopt(c, CURLOPT_URL, sent_url.c_str());
   api.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
   api.curl_easy_setopt(c, CURLOPT_POST, 1L);
   api.curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());

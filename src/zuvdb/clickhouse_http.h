@@ -16,7 +16,9 @@
 namespace pelto::zuvdb {
 
 struct HttpPost {
-  std::string url;
+  std::string url;  // as failures name it
+  // Query settings sent after `url`'s own ("a=1&b=2"), left out of failures.
+  std::string url_settings;
   std::vector<std::pair<std::string, std::string>> headers;  // name, value
   std::string body;
 };

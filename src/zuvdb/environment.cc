@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "json/utf8.h"
 #include "zuvdb/text.h"
 
 namespace pelto::zuvdb {
@@ -52,7 +53,7 @@ bool is_staging_like(std::string_view text) {
 }
 
 bool is_local_host(std::string_view host) {
-  const std::string h = ascii_lower(trim_space(host));
+  const std::string h = ascii_lower(json::trim_whitespace(host));
   return is_exact_local_name(h) || h.ends_with(".test") || h.ends_with(".localhost");
 }
 
@@ -70,7 +71,7 @@ Environment classify_environment(const ConnectionConfig& c) {
 
 bool is_production_connection(const ConnectionConfig& c) {
   if (c.engine == Engine::Sqlite) return is_production_like(c.file) || is_production_like(c.name);
-  if (!is_exact_local_name(ascii_lower(trim_space(c.host)))) return true;
+  if (!is_exact_local_name(ascii_lower(json::trim_whitespace(c.host)))) return true;
   return is_production_like(c.host) || is_production_like(c.database) || is_production_like(c.name);
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "json/utf8.h"
 #include "zuvdb/mariadb_api.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/session_write.h"
@@ -163,7 +164,7 @@ Result<RawResult> fetch_all(MYSQL* m, std::string_view sql) {
 
 // A value read as text: present and valid UTF-8.
 std::optional<std::string> as_text(const RawValue& value) {
-  if (!value || !is_valid_utf8(*value)) return std::nullopt;
+  if (!value || !json::is_valid_utf8(*value)) return std::nullopt;
   return *value;
 }
 
@@ -237,7 +238,7 @@ Result<QueryResult> read(MYSQL* m, std::uint64_t max_rows,
     const MYSQL_FIELD* fields = mariadb().mysql_fetch_fields(res.get());
     for (unsigned i = 0; i < count; ++i) {
       result.columns.push_back(
-          repair_utf8(std::string_view(fields[i].name, fields[i].name_length)));
+          json::to_valid_utf8(std::string_view(fields[i].name, fields[i].name_length)));
     }
     while (MYSQL_ROW row = mariadb().mysql_fetch_row(res.get())) {
       if (result.rows.size() == max_rows) {
@@ -252,7 +253,7 @@ Result<QueryResult> read(MYSQL* m, std::uint64_t max_rows,
         if (row[i] == nullptr) {
           values.emplace_back(std::nullopt);
         } else {
-          values.emplace_back(repair_utf8(std::string_view(row[i], lengths[i])));
+          values.emplace_back(json::to_valid_utf8(std::string_view(row[i], lengths[i])));
         }
       }
       result.rows.push_back(std::move(values));

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "json/utf8.h"
 #include "zuvdb/libpq_api.h"
 #include "zuvdb/session_write.h"
-#include "zuvdb/text.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -201,7 +201,7 @@ std::string connect_failure(PGconn* conn, bool reached, bool password_given) {
 
 std::string error_field(const PGresult* result, int field) {
   const char* text = libpq().PQresultErrorField(result, field);
-  return text == nullptr ? std::string() : repair_utf8(text);
+  return text == nullptr ? std::string() : json::to_valid_utf8(text);
 }
 
 // The text for a failed exchange: the server's own words for an error it
@@ -232,7 +232,7 @@ std::uint64_t tag_count(const PGresult* result) {
 
 bool names_are_text(const PGresult* result) {
   for (int i = 0; i < libpq().PQnfields(result); ++i) {
-    if (!is_valid_utf8(libpq().PQfname(result, i))) return false;
+    if (!json::is_valid_utf8(libpq().PQfname(result, i))) return false;
   }
   return true;
 }
@@ -324,8 +324,10 @@ Result<PostgresHandle> postgres_connect(const ConnectionConfig& config) {
       {"krbsrvname", "postgres"},
       // Backslashes in string literals are plain characters whatever the
       // server's configuration, so that quoted names and values stay inside
-      // their quotes; this also keeps PGOPTIONS out.
-      {"options", "-c standard_conforming_strings=on"},
+      // their quotes; this also keeps PGOPTIONS out. Floating-point values
+      // print in their shortest exact form whatever the database sets, so a
+      // key shown in a result names the row it was read from.
+      {"options", "-c standard_conforming_strings=on -c extra_float_digits=3"},
   }};
   std::array<const char*, settings.size() + 1> keywords{};
   std::array<const char*, settings.size() + 1> values{};
@@ -393,7 +395,7 @@ Result<PgQueryOutput> pg_query(const PgLock& lock, std::string_view sql, std::ui
           }
           std::string_view value(libpq().PQgetvalue(result.get(), 0, i),
                                  static_cast<std::size_t>(libpq().PQgetlength(result.get(), 0, i)));
-          if (!not_text && !is_valid_utf8(value)) {
+          if (!not_text && !json::is_valid_utf8(value)) {
             not_text = texts::pg_column_not_text(static_cast<std::size_t>(i));
           }
           row.emplace_back(std::string(value));

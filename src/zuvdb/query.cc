@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "json/utf8.h"
 #include "zuvdb/engines.h"
 #include "zuvdb/text.h"
 
@@ -15,7 +16,7 @@ bool is_read_only(std::string_view sql) {
   // as full Unicode lower-casing would.
   static constexpr std::array<std::string_view, 7> kPrefixes = {
       "select", "show", "pragma", "explain", "describe", "desc ", "with"};
-  sql.remove_prefix(leading_space_bytes(sql));
+  sql = json::trim_start_whitespace(sql);
   for (std::string_view prefix : kPrefixes) {
     if (sql.size() >= prefix.size() && ascii_lower(sql.substr(0, prefix.size())) == prefix) {
       return true;

@@ -39,13 +39,13 @@ std::string clickhouse_quoted(std::string_view name) {
 SqlDialect dialect_of(Engine engine) {
   switch (engine) {
     case Engine::Mysql:
-      return {SqlDialect::Names::Backticks, true};
+      return {SqlDialect::Names::Backticks, true, SqlDialect::Shown::CastChar};
     case Engine::Sqlite:
-      return {SqlDialect::Names::Backticks, false};
+      return {SqlDialect::Names::Backticks, false, SqlDialect::Shown::SqliteFunction};
     case Engine::Postgres:
-      return {SqlDialect::Names::DoubleQuotes, false};
+      return {SqlDialect::Names::DoubleQuotes, false, SqlDialect::Shown::CastText};
     case Engine::ClickHouse:
-      return {SqlDialect::Names::ClickHouse, true};
+      return {SqlDialect::Names::ClickHouse, true, SqlDialect::Shown::Nothing};
   }
   return {};
 }
@@ -86,6 +86,34 @@ std::string where_clause(const SqlDialect& dialect, const PairList& pairs) {
       out += quote_literal(dialect, value);
     } else {
       out += " IS NULL";
+    }
+  }
+  return out;
+}
+
+std::string shown_as_clause(const SqlDialect& dialect, const PairList& pairs) {
+  std::string out;
+  for (const auto& [column, value] : pairs) {
+    if (!out.empty()) out += " AND ";
+    const std::string name = quote_ident(dialect, column);
+    if (!value) {
+      out += name + " IS NULL";
+      continue;
+    }
+    const std::string literal = quote_literal(dialect, value);
+    switch (dialect.shown) {
+      case SqlDialect::Shown::CastChar:
+        // bytes against bytes: no collation folds case or pads blanks
+        out += "CAST(CAST(" + name + " AS CHAR) AS BINARY) = CAST(" + literal + " AS BINARY)";
+        break;
+      case SqlDialect::Shown::CastText:
+        out += "CAST(" + name + " AS text) = " + literal;
+        break;
+      case SqlDialect::Shown::SqliteFunction:
+        out += std::string(kShownTextFunction) + "(" + name + ") = " + literal;
+        break;
+      case SqlDialect::Shown::Nothing:
+        return "0";
     }
   }
   return out;

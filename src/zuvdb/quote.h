@@ -17,10 +17,17 @@ namespace pelto::zuvdb {
 using Pair = std::pair<std::string, std::optional<std::string>>;
 using PairList = std::vector<Pair>;
 
+// The SQL function an SQLite session that writes by key has: a value as a
+// result shows it (a blob as its size, a real in its shortest form).
+inline constexpr std::string_view kShownTextFunction = "pelto_shown_text";
+
 // How the statements built for one session write names and values.
 struct SqlDialect {
   enum class Names { Backticks, DoubleQuotes, ClickHouse } names = Names::Backticks;
   bool backslash_escapes = false;  // a backslash in a literal escapes the next character
+  // How a value is read back as the text a result shows: the grid sends a
+  // key as that text, and a text two stored keys share names neither.
+  enum class Shown { Nothing, CastChar, CastText, SqliteFunction } shown = Shown::Nothing;
   bool operator==(const SqlDialect&) const = default;
 };
 
@@ -37,6 +44,10 @@ std::string quote_literal(const SqlDialect& dialect, const std::optional<std::st
 // One condition per pair ("IS NULL" for no value), joined by " AND ".
 // `pairs` holds at least one pair.
 std::string where_clause(const SqlDialect& dialect, const PairList& pairs);
+// One condition per pair that holds where the row's value reads as the
+// pair's text (or is NULL for no value), joined by " AND "; "0" where the
+// dialect cannot tell.
+std::string shown_as_clause(const SqlDialect& dialect, const PairList& pairs);
 
 // The same in an engine's dialect.
 std::string quote_ident(Engine engine, std::string_view name);

@@ -3,7 +3,9 @@
 // A write by key on an engine whose session holds a transaction (MySQL,
 // PostgreSQL): the rows the key matches are counted and the write is made in
 // one transaction, which is rolled back when the key matches more than one
-// row. `Handle` has run_statement (engine_seam.h).
+// row, or when its text reads the same in more than one row. `count_sql`
+// answers the two counts (writes.cc). `Handle` has run_statement
+// (engine_seam.h).
 
 #include <charconv>
 #include <chrono>
@@ -30,12 +32,19 @@ Result<std::uint64_t> write_in_transaction(const Handle& handle, std::string_vie
   if (auto begin = run("BEGIN", 0); !begin) return fail(std::move(begin.error()));
   auto counted = run(count_sql, 1);
   if (!counted) return abandon(std::move(counted.error()));
-  std::uint64_t matched = 0;
-  if (!counted->rows.empty() && !counted->rows[0].empty() && counted->rows[0][0]) {
-    const std::string& text = *counted->rows[0][0];
-    std::from_chars(text.data(), text.data() + text.size(), matched);
-  }
+  const auto count_at = [&counted](std::size_t i) {
+    std::uint64_t n = 0;
+    if (!counted->rows.empty() && i < counted->rows[0].size() && counted->rows[0][i]) {
+      const std::string& text = *counted->rows[0][i];
+      std::from_chars(text.data(), text.data() + text.size(), n);
+    }
+    return n;
+  };
+  const std::uint64_t matched = count_at(0);
   if (matched > 1) return abandon(texts::key_matches_rows(matched));
+  if (const std::uint64_t shown = count_at(1); shown > 1) {
+    return abandon(texts::key_shown_in_rows(shown));
+  }
   auto written = run(write_sql, 0);
   if (!written) return abandon(std::move(written.error()));
   const std::uint64_t changed = written->rows_affected.value_or(0);

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "json/utf8.h"
 #include "zuvdb/quote.h"
-#include "zuvdb/text.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -41,7 +41,7 @@ std::optional<std::string> text_at(sqlite3_stmt* stmt, int column) {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
   std::string text(bytes == nullptr ? "" : std::string_view(bytes, size));
-  if (!is_valid_utf8(text)) return std::nullopt;
+  if (!json::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 
@@ -52,22 +52,35 @@ std::optional<std::int64_t> integer_at(sqlite3_stmt* stmt, int column) {
   return static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
 }
 
-std::optional<std::string> rendered(sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
+// A value as a result shows it.
+std::optional<std::string> rendered(sqlite3_value* value) {
+  switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
       return std::nullopt;
     case SQLITE_INTEGER:
-      return std::to_string(sqlite3_column_int64(stmt, column));
+      return std::to_string(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-      return format_real(sqlite3_column_double(stmt, column));
+      return format_real(sqlite3_value_double(value));
     case SQLITE_BLOB:
-      return "<" + std::to_string(sqlite3_column_bytes(stmt, column)) + " bytes>";
+      return "<" + std::to_string(sqlite3_value_bytes(value)) + " bytes>";
     default: {
-      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-      return repair_utf8(bytes == nullptr ? std::string_view() : std::string_view(bytes, size));
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
+      return json::to_valid_utf8(bytes == nullptr ? std::string_view()
+                                                  : std::string_view(bytes, size));
     }
   }
+}
+
+std::optional<std::string> rendered(sqlite3_stmt* stmt, int column) {
+  return rendered(sqlite3_column_value(stmt, column));
+}
+
+// The SQL function kShownTextFunction: its argument as a result shows it.
+void shown_text(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto text = rendered(arguments[0]);
+  if (!text) return sqlite3_result_null(context);
+  sqlite3_result_text64(context, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // Every row's value 0 as text, skipping rows where it is not text; a
@@ -89,7 +102,7 @@ Result<QueryResult> read_rows(sqlite3* db, sqlite3_stmt* stmt, std::uint64_t max
   const int count = sqlite3_column_count(stmt);
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(stmt, i);
-    result.columns.push_back(repair_utf8(name == nullptr ? "" : name));
+    result.columns.push_back(json::to_valid_utf8(name == nullptr ? "" : name));
   }
   for (;;) {
     const int rc = sqlite3_step(stmt);
@@ -204,6 +217,11 @@ SqlDialect dialect_of(const SqliteHandle&) {
 Result<std::uint64_t> write_by_key(const SqliteHandle& handle, std::string_view count_sql,
                                    std::string_view write_sql) {
   sqlite3* d = handle.db();
+  const std::string function(kShownTextFunction);
+  if (sqlite3_create_function_v2(d, function.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                 nullptr, shown_text, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail(message_of(d));
+  }
   // The write lock from the start: the count stays true until the commit.
   if (sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return fail(message_of(d));
@@ -213,6 +231,7 @@ Result<std::uint64_t> write_by_key(const SqliteHandle& handle, std::string_view 
     return fail(std::move(error));
   };
   std::int64_t matched = 0;
+  std::int64_t shown = 0;
   {
     auto count = prepare(d, count_sql);
     if (!count) return abandon(count.error());
@@ -220,8 +239,10 @@ Result<std::uint64_t> write_by_key(const SqliteHandle& handle, std::string_view 
     const int rc = sqlite3_step(count->get());
     if (rc != SQLITE_ROW) return abandon(message_of(d));
     matched = sqlite3_column_int64(count->get(), 0);
+    shown = sqlite3_column_int64(count->get(), 1);
   }
   if (matched > 1) return abandon(texts::key_matches_rows(static_cast<std::uint64_t>(matched)));
+  if (shown > 1) return abandon(texts::key_shown_in_rows(static_cast<std::uint64_t>(shown)));
   std::uint64_t changes = 0;
   {
     auto stmt = prepare(d, write_sql);

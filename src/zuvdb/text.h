@@ -1,34 +1,12 @@
 #pragma once
 
-// Text helpers shared by the engines and the connection settings: UTF-8
-// repair, Unicode white space, ASCII case folding.
+// ASCII case folding for the engines and the connection settings. UTF-8
+// checks, repair and white-space trimming are json/utf8.h.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "json/utf8.h"
-
 namespace pelto::zuvdb {
-
-// Decodes `bytes` as UTF-8, replacing every maximal invalid subsequence by
-// U+FFFD.
-inline std::string repair_utf8(std::string_view bytes) {
-  return json::to_valid_utf8(bytes);
-}
-
-using json::is_valid_utf8;
-
-// Number of leading bytes of `text` that are characters with the Unicode
-// White_Space property.
-inline std::size_t leading_space_bytes(std::string_view text) {
-  return text.size() - json::trim_start_whitespace(text).size();
-}
-
-// `text` without leading and trailing Unicode white space.
-inline std::string_view trim_space(std::string_view text) {
-  return json::trim_whitespace(text);
-}
 
 // A copy with A-Z mapped to a-z; every other byte unchanged.
 std::string ascii_lower(std::string_view text);

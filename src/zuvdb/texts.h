@@ -85,6 +85,12 @@ inline std::string key_matches_rows(std::uint64_t count) {
   return cat("Key matches ", std::to_string(count), " rows \u2014 nothing was changed");
 }
 
+// The key's text as the result showed it stands for more than one row.
+inline std::string key_shown_in_rows(std::uint64_t count) {
+  return cat("The key as shown reads the same in ", std::to_string(count),
+             " rows \u2014 nothing was changed");
+}
+
 // ---- PostgreSQL: the client's phrase for each kind of failure ----
 inline constexpr std::string_view kPgDbError = "db error";
 // An error the server reported for a statement: its primary message and,

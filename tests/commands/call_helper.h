@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "commands/context.h"
 #include "commands/invoke.h"
@@ -52,6 +54,16 @@ class PendingCall {
   std::future<Outcome> answer_;
   std::optional<Outcome> value_;
 };
+
+// Whether `done()` came to hold within `limit`, looking every 5 ms.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 // Calls `cmd` and waits for its answer; a name that is not registered gives
 // the shell's not-found answer.

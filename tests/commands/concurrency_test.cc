@@ -21,15 +21,7 @@ namespace {
 
 using nlohmann::json;
 using testing::PendingCall;
-
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using testing::wait_until;
 
 class Concurrency : public ::testing::Test {
  protected:

@@ -1,5 +1,5 @@
 // Calls share nothing and hold no thread while they wait: everything here
-// runs on one thread.
+// runs on one thread. How many may wait at once is bounded.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +90,54 @@ TEST(ConcurrencyTest, ManyWaitingCallsDoNotHoldUpANewOne) {
   ASSERT_TRUE(run_until(again, [&] { return answer.has_value(); }));
   EXPECT_EQ(answer, "now");
   EXPECT_EQ(waiting_done, 0);
+}
+
+// A daemon that accepts and never answers holds at most kMaxConnections
+// connections; calls beyond them fail at once with a text saying so, and the
+// places come back when the waiting calls are dropped.
+TEST(ConcurrencyTest, CallsBeyondTheBoundFailAtOnce) {
+  FakeDaemonProcess daemon(R"({"commands": {"get_settings": "never"}})");
+  const auto socket = daemon.socket_path();
+  const std::string refused =
+      "io: too many calls waiting for the daemon (at most " + std::to_string(kMaxConnections) + ")";
+  constexpr std::size_t kBeyond = 5;
+  std::vector<std::string> failed;
+  {
+    asio::io_context io(1);
+    auto waiter = [&]() -> asio::awaitable<void> {
+      failed.push_back(message_of(co_await ipc_request(socket, cmd::GetSettings{})));
+    };
+    for (std::size_t i = 0; i < kMaxConnections + kBeyond; ++i) {
+      asio::co_spawn(io, waiter(), asio::detached);
+    }
+    ASSERT_TRUE(run_until(io, [&] {
+      return failed.size() == kBeyond && daemon.requests().size() == kMaxConnections;
+    }));
+    EXPECT_EQ(failed, std::vector<std::string>(kBeyond, refused));
+
+    // A liveness test needs a connection too: it fails the same way, and does
+    // not read as "not running".
+    std::optional<std::string> live;
+    auto test = [&]() -> asio::awaitable<void> {
+      const auto answer = co_await daemon_liveness(socket);
+      live = answer ? (*answer ? "true" : "false") : answer.error().to_string();
+    };
+    asio::co_spawn(io, test(), asio::detached);
+    ASSERT_TRUE(run_until(io, [&] { return live.has_value(); }));
+    EXPECT_EQ(live, refused);
+  }  // the waiting calls are dropped here, and their places given back
+
+  // Every place is free again: as many calls wait once more, none refused.
+  failed.clear();
+  asio::io_context again(1);
+  auto waiter = [&]() -> asio::awaitable<void> {
+    failed.push_back(message_of(co_await ipc_request(socket, cmd::GetSettings{})));
+  };
+  for (std::size_t i = 0; i < kMaxConnections; ++i) {
+    asio::co_spawn(again, waiter(), asio::detached);
+  }
+  ASSERT_TRUE(run_until(again, [&] { return daemon.requests().size() == 2 * kMaxConnections; }));
+  EXPECT_TRUE(failed.empty());
 }
 
 }  // namespace

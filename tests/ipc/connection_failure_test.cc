@@ -1,6 +1,7 @@
 // Connection failures that the fake daemon cannot act out: a socket nobody
-// listens on, a peer that drops the connection mid-request, and a peer that
-// runs as another user.
+// listens on, connect failures of other kinds, a peer that drops the
+// connection mid-request, a reply line that never ends, and a peer that runs
+// as another user.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,11 +14,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "ipc/client.h"
 #include "run_coroutine.h"
+#include "support/descriptors_exhausted.h"
 #include "support/temp_dir.h"
 
 namespace pelto::ipc {
@@ -25,6 +29,7 @@ namespace {
 
 using testing::run_coroutine;
 
+using testing_support::DescriptorsExhausted;
 using testing_support::TempDir;
 
 // A bound Unix socket; listening when `listen_too`.
@@ -51,6 +56,71 @@ TEST(ConnectionFailureTest, NobodyListening) {
             "io: Connection refused (os error 111)");
   EXPECT_FALSE(run_coroutine(daemon_ping(path)));
   ::close(fd);
+}
+
+// Only a missing socket or a refused connection means that nothing runs
+// there; any other failure to connect is an error with its reason.
+TEST(ConnectionFailureTest, OnlyAMissingOrRefusingSocketMeansNotRunning) {
+  TempDir dir;
+  const auto refusing = dir.path() / "refusing.sock";
+  const int fd = bound_socket(refusing, /*listen_too=*/false);
+  ASSERT_GE(fd, 0);
+  const auto file = dir.path() / "run";
+  std::ofstream(file) << "a file where the socket's folder should be";
+  struct Case {
+    const char* name;
+    std::filesystem::path socket;
+    bool exhausted;  // no file descriptor left
+    std::string live;
+  };
+  const Case cases[] = {
+      {"missing", dir.path() / "missing.sock", false, "false"},
+      {"refusing", refusing, false, "false"},
+      {"under a file", file / "peltod.sock", false, "io: Not a directory (os error 20)"},
+      {"too long", dir.path() / std::string(kMaxSocketPath, 's'), false,
+       "io: path must be shorter than SUN_LEN"},
+      {"no descriptor left", dir.path() / "missing.sock", true,
+       "io: Too many open files (os error 24)"},
+  };
+  asio::io_context io(1);
+  (void)run_coroutine(io, daemon_ping(refusing));  // the event loop's own descriptors
+  for (const auto& c : cases) {
+    std::optional<DescriptorsExhausted> full;
+    if (c.exhausted) full.emplace();
+    const auto live = run_coroutine(io, daemon_liveness(c.socket));
+    const bool ping = run_coroutine(io, daemon_ping(c.socket));
+    full.reset();
+    EXPECT_EQ(live ? (*live ? "true" : "false") : live.error().to_string(), c.live) << c.name;
+    if (!live) {
+      EXPECT_FALSE(live.error().is_foreign_peer()) << c.name;
+    }
+    EXPECT_FALSE(ping) << c.name;  // the bare ping has no failure: nothing answers
+  }
+  ::close(fd);
+}
+
+// The peer answers with a line that never ends: the client stops reading at
+// the bound and says why, instead of growing without end.
+TEST(ConnectionFailureTest, AReplyLineOverTheBoundIsRefused) {
+  EXPECT_EQ(kMaxReplyLine, std::size_t{64} * 1024 * 1024);
+  TempDir dir;
+  const auto path = dir.path() / "peltod.sock";
+  const int listener = bound_socket(path, /*listen_too=*/true);
+  ASSERT_GE(listener, 0);
+  std::size_t sent = 0;
+  std::thread peer([listener, &sent] {
+    const int conn = ::accept(listener, nullptr, nullptr);
+    const std::string chunk(std::size_t{1} << 16, 'x');
+    for (ssize_t n; (n = ::send(conn, chunk.data(), chunk.size(), MSG_NOSIGNAL)) > 0;) {
+      sent += static_cast<std::size_t>(n);
+    }
+    ::close(conn);
+  });
+  EXPECT_EQ(outcome(run_coroutine(ipc_request(path, cmd::Status{}))),
+            "io: reply line longer than 67108864 bytes");
+  peer.join();  // the client closed the connection: the peer's writes failed
+  EXPECT_GT(sent, kMaxReplyLine);
+  ::close(listener);
 }
 
 // The peer takes the connection, lets the request arrive and closes without
@@ -132,6 +202,7 @@ TEST(ConnectionFailureTest, PeerOfAnotherUserIsRefused) {
   const auto live = run_coroutine(daemon_liveness(path));
   ASSERT_FALSE(live.has_value());
   EXPECT_EQ(live.error().to_string(), "io: daemon socket is owned by another user (uid 65534)");
+  EXPECT_TRUE(live.error().is_foreign_peer());
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));

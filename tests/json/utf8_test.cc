@@ -73,22 +73,43 @@ TEST(Utf8Test, TrimsTrailingUnicodeWhiteSpaceOnly) {
 }  // namespace pelto::json
 
 TEST(Utf8Repair, ReplacesEachMaximalIllFormedSubsequence) {
+  using namespace std::string_view_literals;
   struct Case {
     std::string_view in;
     std::string_view out;
   };
   const Case cases[] = {
       {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"plain \xc3\xa9 \xf0\x9f\x98\x80", "plain \xc3\xa9 \xf0\x9f\x98\x80"},
+      {"\xFF", "\xEF\xBF\xBD"},
       {"a\xFF"
        "b",
        "a\xEF\xBF\xBD"
        "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},                              // truncated three-byte character
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: three subparts
+      {"a\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xE2\x82", "\xEF\xBF\xBD"},  // truncated three-byte character
+      // A truncated sequence is one replacement, then the next byte.
+      {"\xE2\x82"
+       "A",
+       "\xEF\xBF\xBD"
+       "A"},
+      {"\xe1\x80z", "\xef\xbf\xbdz"},
+      // Overlong and surrogate forms: every byte is its own ill-formed subpart.
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xe0\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xF0\x9F\x98", "\xEF\xBF\xBD"},
+      {"end\xf0\x9f\x98", "end\xef\xbf\xbd"},
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"nul\0kept"sv, "nul\0kept"sv},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pelto::json::to_valid_utf8(c.in), c.out);
+    EXPECT_EQ(pelto::json::to_valid_utf8(c.in), c.out) << testing::PrintToString(std::string(c.in));
     EXPECT_EQ(pelto::json::is_valid_utf8(c.in), c.in == c.out);
   }
 }
@@ -96,10 +117,23 @@ TEST(Utf8Repair, ReplacesEachMaximalIllFormedSubsequence) {
 TEST(Utf8Trim, BothEndsAndIllFormedTails) {
   using pelto::json::trim_end_whitespace;
   using pelto::json::trim_whitespace;
-  EXPECT_EQ(trim_whitespace(" \t\r\n x y \xC2\xA0\xE2\x80\xA8\xE3\x80\x80"), "x y");
-  EXPECT_EQ(trim_whitespace("\xE2\x80\x8Bx"),
-            "\xE2\x80\x8Bx");  // zero-width space is no white space
-  EXPECT_EQ(trim_whitespace(" \xC2\x85 "), "");
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {" \t\r\n x y \xC2\xA0\xE2\x80\xA8\xE3\x80\x80", "x y"},
+      {"  a b \t\r\n", "a b"},
+      {"\xc2\x85\xc2\xa0x\xe3\x80\x80\xe2\x80\xa8", "x"},  // NEL, NBSP, ideographic space, LS
+      // Zero-width space is no white space.
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},
+      {"\xe2\x80\x8bx\xe2\x80\x8b", "\xe2\x80\x8bx\xe2\x80\x8b"},
+      {" \xC2\x85 ", ""},
+      {"\x0b\x0c", ""},
+      {"\xe2\x80\x83", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_whitespace(c.in), c.out) << c.in;
   // Stray continuation bytes that would decode to a space are not trimmed.
   EXPECT_EQ(trim_end_whitespace("a\x80\x80\xA0"), "a\x80\x80\xA0");
   EXPECT_EQ(trim_end_whitespace("a\xFF "), "a\xFF");

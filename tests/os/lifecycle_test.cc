@@ -43,6 +43,7 @@ T run(asio::awaitable<T> task) {
 struct Log {
   int ping_up_from = INT_MAX;          // the n-th liveness test (from 1) and later succeed
   std::optional<std::string> foreign;  // every liveness test finds this refusal
+  std::optional<std::string> failure;  // every liveness test fails for this reason
   int pings = 0;
   std::vector<std::string> pinged;
   std::vector<long> pauses;
@@ -50,9 +51,10 @@ struct Log {
   int cli_lookups = 0;
 };
 
-asio::awaitable<std::expected<bool, std::string>> scripted_ping(Log* log, std::string path) {
+asio::awaitable<std::expected<bool, PingFailure>> scripted_ping(Log* log, std::string path) {
   log->pinged.push_back(std::move(path));
-  if (log->foreign) co_return std::unexpected(*log->foreign);
+  if (log->foreign) co_return std::unexpected(PingFailure{*log->foreign, true});
+  if (log->failure) co_return std::unexpected(PingFailure{*log->failure, false});
   co_return ++log->pings >= log->ping_up_from;
 }
 asio::awaitable<void> recorded_pause(Log* log, std::chrono::milliseconds d) {
@@ -95,7 +97,7 @@ TEST(LifecycleTest, TextsAreExact) {
 TEST(LifecycleTest, WithoutAHomeNothingIsTouched) {
   Log log;
   const auto control = scripted(log, std::nullopt, "/nonexistent.plist");
-  EXPECT_FALSE(run(daemon_running(control)));
+  EXPECT_EQ(run(daemon_running(control)), false);
   EXPECT_EQ(run(start_daemon(control)), std::unexpected(std::string(kNoHome)));
   EXPECT_EQ(run(restart_daemon(control)), std::unexpected(std::string(kNoHome)));
   EXPECT_EQ(log.pings, 0);
@@ -107,8 +109,8 @@ TEST(LifecycleTest, DaemonRunningTestsTheHomesSocket) {
   Log log;
   log.ping_up_from = 2;
   const auto control = scripted(log, "/srv/home", "/nonexistent.plist");
-  EXPECT_FALSE(run(daemon_running(control)));
-  EXPECT_TRUE(run(daemon_running(control)));
+  EXPECT_EQ(run(daemon_running(control)), false);
+  EXPECT_EQ(run(daemon_running(control)), true);
   EXPECT_EQ(log.pinged,
             (std::vector<std::string>{"/srv/home/run/peltod.sock", "/srv/home/run/peltod.sock"}));
   EXPECT_EQ(daemon_socket_path(""), "run/peltod.sock");
@@ -118,9 +120,22 @@ TEST(LifecycleTest, ASocketOfAnotherUserIsNotOurDaemonAndSaysSo) {
   Log log;
   log.foreign = "io: daemon socket is owned by another user (uid 65534)";
   const auto control = scripted(log, "/srv/home", "/nonexistent.plist");
-  EXPECT_FALSE(run(daemon_running(control)));
+  EXPECT_EQ(run(daemon_running(control)), false);
   EXPECT_EQ(run(start_daemon(control)), std::unexpected(*log.foreign));
   EXPECT_EQ(log.cli_lookups, 0);  // nothing was started
+}
+
+// A socket that could not be tried (too many open files, permission, ...)
+// says nothing about the daemon: it is reported, and nothing is started.
+TEST(LifecycleTest, ALivenessTestThatCannotTellIsAnErrorAndStartsNothing) {
+  Log log;
+  log.failure = "io: Too many open files (os error 24)";
+  const auto control = scripted(log, "/srv/home", "/nonexistent.plist");
+  EXPECT_EQ(run(daemon_running(control)), std::unexpected(*log.failure));
+  EXPECT_EQ(run(start_daemon(control)), std::unexpected(*log.failure));
+  EXPECT_EQ(log.pinged.size(), 2u);
+  EXPECT_EQ(log.cli_lookups, 0);
+  EXPECT_TRUE(log.pauses.empty());
 }
 
 TEST(LifecycleTest, ServiceAndRestartWaitsCountTheirTests) {
@@ -180,7 +195,7 @@ bool socket_accepts(const std::string& path) {
   return ok;
 }
 
-asio::awaitable<std::expected<bool, std::string>> counted_ping(int* count, std::string path) {
+asio::awaitable<std::expected<bool, PingFailure>> counted_ping(int* count, std::string path) {
   ++*count;
   co_return socket_accepts(path);
 }

@@ -15,16 +15,20 @@ TEST(UpdaterCalls, OffersEachUpdateUnderItsOwnHandle) {
   first.current_version = "1.12.4";
   first.version = "1.12.5";
   first.date = "2026-12-01";
-  first.raw_json = {{"version", "1.12.5"}};
+  first.raw_json = R"({"version":"1.12.5"})";
   update::Update second = first;
   second.version = "1.13.0";
   second.date.reset();
   second.body = "Notes";
 
   const auto a = offered.add(first);
+  ASSERT_TRUE(offered.find(a).has_value());
+  EXPECT_EQ(offered.find(a)->version, "1.12.5");
   const auto b = offered.add(second);
   EXPECT_NE(a, b);
-  EXPECT_EQ(offered.find(a)->version, "1.12.5");
+  // Only the latest offer is kept: the page installs no other.
+  EXPECT_FALSE(offered.find(a).has_value());
+  ASSERT_TRUE(offered.find(b).has_value());
   EXPECT_EQ(offered.find(b)->version, "1.13.0");
   EXPECT_FALSE(offered.find(b + 1).has_value());
 
@@ -34,6 +38,31 @@ TEST(UpdaterCalls, OffersEachUpdateUnderItsOwnHandle) {
                             "body":null,"rawJson":{"version":"1.12.5"}})"));
   EXPECT_EQ(Json::parse(update_record_json(b, second))["body"], "Notes");
   EXPECT_TRUE(Json::parse(update_record_json(b, second))["date"].is_null());
+}
+
+TEST(UpdaterCalls, AnswersACheckWithTheManifestAsItsText) {
+  OfferedUpdates offered;
+  // A byte-order mark before the manifest stays out of the record.
+  const std::string manifest =
+      R"({"version":"1.12.5","notes":"<b>Fixes</b>","x":[[[1]]],)"
+      R"("packages":{"linux-x86_64":{"url":"https://127.0.0.1/p.tar.gz","signature":"s"}}})";
+  auto read = update::read_manifest("\xEF\xBB\xBF" + manifest, "linux-x86_64", "1.12.4");
+  ASSERT_TRUE(read.has_value()) << read.error();
+  const auto answer = check_answer(offered, std::move(read));
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  const Json record = Json::parse(*answer);
+  EXPECT_EQ(record["rawJson"], Json::parse(manifest));
+  EXPECT_EQ(record["body"], "<b>Fixes</b>");
+  ASSERT_TRUE(offered.find(record["rid"].get<std::int64_t>()).has_value());
+
+  // Nothing newer, or a failed check, keeps the offer the page holds.
+  EXPECT_EQ(check_answer(offered, std::optional<update::Update>()), "null");
+  EXPECT_EQ(check_answer(offered, std::unexpected("the update manifest is invalid: not JSON")),
+            std::unexpected("the update manifest is invalid: not JSON"));
+  EXPECT_TRUE(offered.find(record["rid"].get<std::int64_t>()).has_value());
+
+  // An update without a manifest text has null there.
+  EXPECT_TRUE(Json::parse(update_record_json(1, update::Update{}))["rawJson"].is_null());
 }
 
 TEST(UpdaterCalls, ReadsTheDownloadArguments) {

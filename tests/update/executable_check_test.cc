@@ -1,10 +1,14 @@
-// Only a non-empty ELF executable for this machine passes: anything else could
-// not be started by the relaunch after the install.
+// Only a program this machine can start passes: anything else could not be
+// started by the relaunch after the install.
 #include "update/executable_check.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <functional>
 
 #include "update/update_fixture.h"
@@ -12,13 +16,73 @@
 namespace pelto::update {
 namespace {
 
-using test::elf_header;
+using test::read_file;
+using test::real_program;
+using test::shared_library;
 
-// This program's own header with one change.
+// Checks `bytes` as an open file, as the install checks the file it wrote.
+std::expected<void, std::string> check(std::string_view bytes) {
+  const int fd = ::memfd_create("pelto-gui", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  auto result = check_executable("pelto-gui", fd);
+  ::close(fd);
+  return result;
+}
+
+ElfW(Ehdr) header_of(const std::string& program) {
+  ElfW(Ehdr) h;
+  std::memcpy(&h, program.data(), sizeof h);
+  return h;
+}
+
+// Where the program header `index` of `program` starts.
+std::size_t program_header_at(const std::string& program, std::size_t index) {
+  return header_of(program).e_phoff + index * sizeof(ElfW(Phdr));
+}
+
+ElfW(Phdr) program_header(const std::string& program, std::size_t index) {
+  ElfW(Phdr) p;
+  std::memcpy(&p, program.data() + program_header_at(program, index), sizeof p);
+  return p;
+}
+
+void put_program_header(std::string& program, std::size_t index, const ElfW(Phdr) & p) {
+  std::memcpy(program.data() + program_header_at(program, index), &p, sizeof p);
+}
+
+// Calls `edit` on each program header of `type` in the real program.
+std::string with_headers(std::uint32_t type, const std::function<void(ElfW(Phdr) &)>& edit) {
+  std::string program = real_program();
+  for (std::size_t i = 0; i < header_of(program).e_phnum; ++i) {
+    ElfW(Phdr) p = program_header(program, i);
+    if (p.p_type != type) continue;
+    edit(p);
+    put_program_header(program, i, p);
+  }
+  return program;
+}
+
+// The real program naming `loader` as its program loader (interpreter).
+std::string with_loader(const std::string& loader) {
+  const std::size_t at = real_program().size();
+  std::string program = with_headers(PT_INTERP, [&](ElfW(Phdr) & p) {
+    p.p_offset = at;
+    p.p_filesz = loader.size() + 1;
+  });
+  return program + loader + '\0';
+}
+
+std::string missing(const std::string& loader) {
+  return "the update package's pelto-gui needs the program loader " + loader +
+         ", which this machine does not have";
+}
+
+// The real program with one change.
 std::string edited(const std::function<void(std::string&)>& edit) {
-  std::string head = elf_header();
-  edit(head);
-  return head;
+  std::string program = real_program();
+  edit(program);
+  return program;
 }
 
 void put16(std::string& head, std::size_t at, std::uint16_t v) {
@@ -27,42 +91,85 @@ void put16(std::string& head, std::size_t at, std::uint16_t v) {
 }
 
 TEST(CheckExecutable, TakesOnlyAnExecutableForThisMachine) {
-  EXPECT_TRUE(check_executable("pelto-gui", elf_header(), 12345).has_value());
-  // A position-dependent executable as well as a position-independent one.
-  EXPECT_TRUE(
-      check_executable("pelto-gui", edited([](std::string& h) { put16(h, 16, ET_EXEC); }), 12345)
-          .has_value());
+  struct Good {
+    const char* what;
+    std::string program;
+  };
+  const Good good[] = {
+      {"a position-independent program", real_program()},
+      {"a position-dependent one", edited([](std::string& p) { put16(p, 16, ET_EXEC); })},
+      {"with more after its end", test::elf_program(std::string(10000, 'x'))},
+      {"a static position-independent program", read_file("/sbin/ldconfig")},
+      {"its loader under another name", with_loader(test::loader_of(real_program()))},
+  };
+  for (const auto& g : good) {
+    const auto r = check(g.program);
+    EXPECT_TRUE(r.has_value()) << g.what << ": " << r.error();
+  }
 
   const std::string not_elf =
       "the update package's pelto-gui is not an ELF executable for this machine";
+  const std::string cut_short =
+      "the update package's pelto-gui is cut short: a part of the program lies past its end";
+  const std::string program = real_program();
+  const ElfW(Ehdr) h = header_of(program);
   struct Case {
     const char* what;
-    std::string head;
-    std::uint64_t size;
+    std::string file;
     std::string error;
   };
   const Case cases[] = {
-      {"empty", "", 0, "the update package's executable is empty"},
-      {"a script", "#!/bin/sh\nexec true\n", 20, not_elf},
-      {"shorter than a header", elf_header().substr(0, 20), 20, not_elf},
-      {"no ELF magic", edited([](std::string& h) { h[1] = 'X'; }), 12345, not_elf},
-      {"the other word size", edited([](std::string& h) {
-         h[EI_CLASS] = h[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64;
+      {"empty", "", "the update package's executable is empty"},
+      {"a script", "#!/bin/sh\nexec true\n", not_elf},
+      {"shorter than a header", program.substr(0, 20), not_elf},
+      {"no ELF magic", edited([](std::string& p) { p[1] = 'X'; }), not_elf},
+      {"the other word size", edited([](std::string& p) {
+         p[EI_CLASS] = p[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64;
        }),
-       12345, not_elf},
-      {"the other byte order", edited([](std::string& h) {
-         h[EI_DATA] = h[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB;
+       not_elf},
+      {"the other byte order", edited([](std::string& p) {
+         p[EI_DATA] = p[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB;
        }),
-       12345, not_elf},
-      {"an object file", edited([](std::string& h) { put16(h, 16, ET_REL); }), 12345, not_elf},
-      {"a core dump", edited([](std::string& h) { put16(h, 16, ET_CORE); }), 12345, not_elf},
-      {"another machine", edited([](std::string& h) {
-         put16(h, 18, static_cast<unsigned char>(h[18]) == EM_X86_64 ? EM_AARCH64 : EM_X86_64);
+       not_elf},
+      {"an object file", edited([](std::string& p) { put16(p, 16, ET_REL); }), not_elf},
+      {"a core dump", edited([](std::string& p) { put16(p, 16, ET_CORE); }), not_elf},
+      {"another machine", edited([](std::string& p) {
+         put16(p, 18, static_cast<unsigned char>(p[18]) == EM_X86_64 ? EM_AARCH64 : EM_X86_64);
        }),
-       12345, not_elf},
+       not_elf},
+      // What a header alone cannot tell.
+      {"the header alone", program.substr(0, sizeof h), cut_short},
+      {"the first 4 KiB", program.substr(0, 4096), cut_short},
+      {"program headers past the end", edited([&](std::string& p) {
+         ElfW(Ehdr) moved = h;
+         moved.e_phoff = p.size() - sizeof(ElfW(Phdr));
+         std::memcpy(p.data(), &moved, sizeof moved);
+       }),
+       cut_short},
+      {"program headers of another size", edited([](std::string& p) {
+         put16(p, offsetof(ElfW(Ehdr), e_phentsize), sizeof(ElfW(Phdr)) + 8);
+       }),
+       not_elf},
+      {"no program headers",
+       edited([](std::string& p) { put16(p, offsetof(ElfW(Ehdr), e_phnum), 0); }), not_elf},
+      {"nothing to load", with_headers(PT_LOAD, [](ElfW(Phdr) & p) { p.p_type = PT_NULL; }),
+       not_elf},
+      {"a segment past the end",
+       with_headers(PT_LOAD, [&](ElfW(Phdr) & p) { p.p_filesz = program.size() - p.p_offset + 1; }),
+       cut_short},
+      {"a loader named past the end",
+       with_headers(PT_INTERP, [&](ElfW(Phdr) & p) { p.p_offset = program.size(); }), cut_short},
+      {"a loader that is not here", with_loader("/lib/no-such-loader.so.2"),
+       missing("/lib/no-such-loader.so.2")},
+      {"a loader that is a folder", with_loader("/tmp"), missing("/tmp")},
+      {"a loader that may not be run", with_loader("/etc/passwd"), missing("/etc/passwd")},
+      {"a loader path without its end",
+       with_headers(PT_INTERP, [](ElfW(Phdr) & p) { p.p_filesz -= 1; }), not_elf},
+      {"a shared library", shared_library(),
+       "the update package's pelto-gui is a shared library, not a program"},
   };
   for (const auto& c : cases) {
-    const auto r = check_executable("pelto-gui", c.head, c.size);
+    const auto r = check(c.file);
     ASSERT_FALSE(r.has_value()) << c.what;
     EXPECT_EQ(r.error(), c.error) << c.what;
   }

@@ -124,5 +124,46 @@ TEST_F(Leftovers, AFileAnInstallIsWritingIsLeftAlone) {
   EXPECT_EQ(entries_beside(), 1u);
 }
 
+TEST_F(Leftovers, TwoInstallsInTwoProcessesLeaveEachOtherAlone) {
+  // Each install clears leftovers first: none may take the file that the
+  // other process is writing, however the two interleave.
+  const std::string program = elf_program("new pelto-gui 1.12.5\n");
+  const std::string package = package_of("pelto-gui", program);
+  const std::string sig = publish("twice.tar.gz", package, *ours_);
+  constexpr int kInstalls = 300;
+  struct Child {
+    pid_t pid;
+    int errors;
+  };
+  std::vector<Child> children;
+  for (int i = 0; i < 2; ++i) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      for (int n = 0; n < kInstalls; ++n) {
+        const auto r = install_package(settings_, package, sig, executable_);
+        if (!r) {
+          [[maybe_unused]] auto w = ::write(fds[1], r.error().data(), r.error().size());
+          ::_exit(1);
+        }
+      }
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    children.push_back({child, fds[0]});
+  }
+  for (const Child& c : children) {
+    const std::string error = test::read_all(c.errors);
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error;
+  }
+  EXPECT_EQ(read_file(executable_), program);
+  EXPECT_EQ(entries_beside(), 1u);
+}
+
 }  // namespace
 }  // namespace pelto::update

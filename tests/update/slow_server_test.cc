@@ -81,6 +81,22 @@ TEST_F(SlowServer, GivesUpOnADripSoonAfterTheGrace) {
   }
 }
 
+TEST_F(SlowServer, GivesUpOnATrickleAfterAFastStart) {
+  const std::string package = package_of("pelto-gui", elf_program(incompressible(64 * 1024)));
+  const std::string sig = publish("burst.tar.gz", package, *ours_);
+  // All but the last 1000 bytes at once, those at 50 bytes a second: on
+  // average since the start the pace is kept for the 20 s it takes, yet the
+  // last two seconds brought far less than 2 KiB.
+  settings_.pace.window = std::chrono::seconds(2);
+  const std::string url =
+      server_->https_url("/drip/burst.tar.gz?bps=50&fast=" + std::to_string(package.size() - 1000));
+  const auto r = install(offer(url, sig));
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(),
+            "could not download " + url + ": the server sent under 1 KiB/s on average over 2 s");
+  expect_unchanged();
+}
+
 TEST_F(SlowServer, WaitsForATransferThatKeepsThePace) {
   // Three seconds at 8 KiB a second: past the grace, above the pace.
   const std::string program = elf_program(incompressible(24 * 1024));

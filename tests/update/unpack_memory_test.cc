@@ -11,8 +11,8 @@
 namespace pelto::update {
 namespace {
 
-using test::elf_header;
 using test::package_with_zeros;
+using test::real_program;
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMiB = 1 << 20;
@@ -53,18 +53,18 @@ class UnpackMemory : public test::UpdaterFixture {};
 TEST_F(UnpackMemory, StaysFarBelowWhatThePackageUnpacksTo) {
   struct Case {
     const char* what;
-    std::uint64_t zeros;  // after a real ELF header
+    std::uint64_t zeros;  // after a real program
     std::string error;    // empty: installed
   };
   const Case cases[] = {
       {"1 GiB of zeros, past the 512 MiB bound", 1024 * kMiB,
        "the update package unpacks to too much data"},
-      {"a 160 MiB executable", 160 * kMiB - 64, ""},
+      {"a 160 MiB executable", 160 * kMiB - real_program().size(), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Update update =
-        offer_published("large.tar.gz", package_with_zeros("pelto-gui", elf_header(), c.zeros));
+        offer_published("large.tar.gz", package_with_zeros("pelto-gui", real_program(), c.zeros));
     const PeakGrowth peak;
     const auto result = install(update);
     const std::uint64_t grown = peak.bytes();
@@ -72,11 +72,11 @@ TEST_F(UnpackMemory, StaysFarBelowWhatThePackageUnpacksTo) {
     EXPECT_LT(grown, kGrowthBound);
     if (c.error.empty()) {
       ASSERT_TRUE(result.has_value()) << result.error();
-      EXPECT_EQ(fs::file_size(executable_), 64 + c.zeros);
+      EXPECT_EQ(fs::file_size(executable_), real_program().size() + c.zeros);
       std::ifstream installed(executable_, std::ios::binary);
-      std::string head(64, '\0');
-      installed.read(head.data(), 64);
-      EXPECT_EQ(head, elf_header());
+      std::string head(real_program().size(), '\0');
+      installed.read(head.data(), static_cast<std::streamsize>(head.size()));
+      EXPECT_EQ(head, real_program());
       std::string piece(kMiB, '\0');
       bool all_zeros = true;
       while (installed.read(piece.data(), kMiB) || installed.gcount() > 0) {

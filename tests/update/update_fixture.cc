@@ -1,5 +1,7 @@
 #include "update/update_fixture.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,6 +30,15 @@ std::string read_file(const fs::path& path) {
 void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_all(int fd) {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
 }
 
 std::string run(const std::string& command) {
@@ -172,15 +183,32 @@ std::string package_with_zeros(std::string_view name, std::string_view head, std
                          tar_padding(size) + tar_end());
 }
 
-std::string elf_header() {
-  std::ifstream in("/proc/self/exe", std::ios::binary);
-  std::string head(64, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  return head;
+std::string real_program() {
+  static const std::string program = read_file("/usr/bin/true");
+  return program;
 }
 
 std::string elf_program(std::string_view rest) {
-  return elf_header() + std::string(rest);
+  return real_program() + std::string(rest);
+}
+
+std::string loader_of(const std::string& program) {
+  ElfW(Ehdr) h;
+  std::memcpy(&h, program.data(), sizeof h);
+  for (std::size_t i = 0; i < h.e_phnum; ++i) {
+    ElfW(Phdr) p;
+    std::memcpy(&p, program.data() + h.e_phoff + i * sizeof p, sizeof p);
+    if (p.p_type == PT_INTERP) return std::string(program.data() + p.p_offset);
+  }
+  return "";
+}
+
+std::string shared_library() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&zlibVersion), &info) == 0) {
+    throw std::runtime_error("zlib is not loaded from a file");
+  }
+  return read_file(info.dli_fname);
 }
 
 Certificates Certificates::create(const fs::path& dir) {

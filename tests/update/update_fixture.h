@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, std::string_view bytes);
 
+// Everything left to read from `fd`, which is then closed.
+std::string read_all(int fd);
+
 // Runs a shell command; throws with its output when it fails.
 std::string run(const std::string& command);
 
@@ -50,10 +53,15 @@ std::string package_of(std::string_view name, std::string_view executable);
 // A package whose one file is `head` followed by `zeros` zero bytes.
 std::string package_with_zeros(std::string_view name, std::string_view head, std::uint64_t zeros);
 
-// The ELF header of this test program: a real one for this machine.
-std::string elf_header();
-// A file that passes for an executable of this machine: that header, then `rest`.
+// A small real program of this machine: the system's `true`.
+std::string real_program();
+// A file that passes for an executable of this machine: that program, then
+// `rest`, which it never reads.
 std::string elf_program(std::string_view rest);
+// The program loader (interpreter) that `program` names; empty without one.
+std::string loader_of(const std::string& program);
+// The zlib this test links with: a shared library of this machine.
+std::string shared_library();
 
 // A CA and a certificate for 127.0.0.1 signed by it, in `dir`.
 struct Certificates {

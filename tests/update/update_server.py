@@ -5,8 +5,15 @@ appends each tunnel's target to <folder>/proxy.log, and prints
 "<https port> <http port> <proxy port>".
 
 /redirect?to=<url>  answers 302 to <url>
+/endless-redirect?to=<url>
+                    answers 302 to <url> with a body that goes on until the
+                    client stops reading (256 MiB at most)
+/hops/<n>/<file>    answers 302 to /hops/<n - 1>/<file> with the 6-byte body
+                    "moved\n"; /hops/0/<file> is <file>
 /stream/<file>      sends <file> without a Content-Length
-/drip/<file>?bps=N  sends <file> with its Content-Length at N bytes a second
+/drip/<file>?bps=N&fast=M
+                    sends <file> with its Content-Length: its first M bytes
+                    (none when not given) at once, the rest at N bytes a second
                     (2 when not given), in ten pieces a second at most
 anything else       the file under the folder
 """
@@ -33,12 +40,28 @@ def handler_for(folder):
 
         def do_GET(self):
             url = urllib.parse.urlsplit(self.path)
-            if url.path == "/redirect":
-                target = urllib.parse.parse_qs(url.query)["to"][0]
+            if url.path in ("/redirect", "/endless-redirect"):
+                endless = url.path == "/endless-redirect"
                 self.send_response(302)
-                self.send_header("Location", target)
-                self.send_header("Content-Length", "0")
+                self.send_header("Location", urllib.parse.parse_qs(url.query)["to"][0])
+                self.send_header("Connection" if endless else "Content-Length",
+                                 "close" if endless else "0")
                 self.end_headers()
+                for _ in range(4096 if endless else 0):
+                    self.wfile.write(b"x" * 65536)
+                self.close_connection = endless
+                return
+            if url.path.startswith("/hops/"):
+                hops, _, name = url.path[len("/hops/"):].partition("/")
+                if int(hops) > 0:
+                    self.send_response(302)
+                    self.send_header("Location", f"/hops/{int(hops) - 1}/{name}")
+                    self.send_header("Content-Length", "6")
+                    self.end_headers()
+                    self.wfile.write(b"moved\n")
+                    return
+                self.path = "/" + name
+                super().do_GET()
                 return
             if url.path.startswith("/stream/"):
                 name = os.path.join(folder, url.path[len("/stream/"):])
@@ -61,13 +84,17 @@ def handler_for(folder):
                     return
                 with open(name, "rb") as f:
                     data = f.read()
-                rate = int(urllib.parse.parse_qs(url.query).get("bps", ["2"])[0])
+                query = urllib.parse.parse_qs(url.query)
+                rate = int(query.get("bps", ["2"])[0])
+                fast = int(query.get("fast", ["0"])[0])
                 piece = max(1, rate // 10)
                 self.send_response(200)
                 self.send_header("Content-Type", "application/octet-stream")
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
-                for at in range(0, len(data), piece):
+                self.wfile.write(data[:fast])
+                self.wfile.flush()
+                for at in range(fast, len(data), piece):
                     self.wfile.write(data[at:at + piece])
                     self.wfile.flush()
                     time.sleep(piece / rate)

@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <string_view>

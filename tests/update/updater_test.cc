@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "support/scoped_env.h"
 #include "update/updater_fixture.h"
 
@@ -17,8 +19,10 @@ namespace {
 using test::elf_program;
 using test::incompressible;
 using test::kOldProgram;
+using test::loader_of;
 using test::package_of;
 using test::read_file;
+using test::shared_library;
 using test::write_file;
 namespace fs = std::filesystem;
 
@@ -130,6 +134,23 @@ TEST_F(Updater, RefusesAnythingButASoundPackageAndChangesNothing) {
          return offer_published("foreign-machine.tar.gz", package_of("pelto-gui", foreign));
        },
        "the update package's pelto-gui is not an ELF executable for this machine"},
+      {"a shared library",
+       [&] { return offer_published("lib.tar.gz", package_of("pelto-gui", shared_library())); },
+       "the update package's pelto-gui is a shared library, not a program"},
+      {"the first 4 KiB of a program",
+       [&] {
+         return offer_published("cut.tar.gz",
+                                package_of("pelto-gui", test::real_program().substr(0, 4096)));
+       },
+       "the update package's pelto-gui is cut short"},
+      {"a program whose loader is not here",
+       [&] {
+         std::string lost = program;
+         const std::size_t at = lost.find(loader_of(lost));
+         lost[at + 1] = 'X';
+         return offer_published("lost.tar.gz", package_of("pelto-gui", lost));
+       },
+       "the update package's pelto-gui needs the program loader /X"},
       {"oversize download",
        [&] {
          const std::string big = package_of("pelto-gui", incompressible(100000));
@@ -267,8 +288,62 @@ TEST_F(Updater, OffersOnlyAStrictlyNewerVersion) {
     EXPECT_EQ(u.body, "Fixes.");
     EXPECT_EQ(u.url, pkg);
     EXPECT_EQ(u.signature, sig);
-    EXPECT_EQ(u.raw_json.dump(), nlohmann::json::parse(c.manifest).dump());
+    // The manifest is kept as the text it came as.
+    EXPECT_EQ(u.raw_json, c.manifest);
   }
+}
+
+// A manifest holding `extra` besides an offer of 1.12.5.
+std::string manifest_with(std::string_view extra) {
+  return R"({"version":"1.12.5","packages":{"linux-x86_64":)"
+         R"({"url":"https://127.0.0.1/p.tar.gz","signature":"x"}},)" +
+         std::string(extra) + "}";
+}
+
+std::string nested(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST(ReadManifest, RefusesOneNestedDeeperThan64Levels) {
+  const std::string too_deep = "the update manifest is invalid: nested deeper than 64 levels";
+  struct Case {
+    const char* what;
+    std::string manifest;
+    std::string error;  // empty: offered
+  };
+  const Case cases[] = {
+      {"64 levels with the manifest itself", manifest_with(R"("x":)" + nested(63)), ""},
+      {"65 levels", manifest_with(R"("x":)" + nested(64)), too_deep},
+      {"65 levels of objects", manifest_with(R"("x":{"a":{"b":)" + nested(62) + "}}"), too_deep},
+      {"brackets in a text", manifest_with(R"("notes":")" + std::string(1000, '[') + R"(")"), ""},
+      {"after an escaped quote", manifest_with(R"("notes":"\")" + std::string(1000, '{') + R"(")"),
+       ""},
+      {"after an escaped backslash, outside the text",
+       manifest_with(R"("notes":"\\","x":)" + nested(100)), too_deep},
+      {"not JSON and deep", nested(100000).substr(0, 100000), too_deep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = read_manifest(c.manifest, "linux-x86_64", "1.12.4");
+    if (c.error.empty()) {
+      ASSERT_TRUE(r.has_value()) << r.error();
+      ASSERT_TRUE(r->has_value());
+      EXPECT_EQ((*r)->raw_json, c.manifest);
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+}
+
+TEST_F(Updater, RefusesAManifestNested100000DeepAndLives) {
+  fs::create_directories(www("pelto"));
+  write_file(www("pelto/latest.json"), manifest_with(R"("x":)" + nested(100000)));
+  // On a thread with an ordinary stack, as the window checks.
+  std::expected<std::optional<Update>, std::string> r;
+  std::thread([&] { r = check_for_update(settings_, "1.12.4"); }).join();
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "the update manifest is invalid: nested deeper than 64 levels");
 }
 
 TEST_F(Updater, FetchesTheManifestOnlyOverVerifiedHttps) {

@@ -1,7 +1,7 @@
 // How ClickHouse replies become results: the tab-separated reading, and the
-// reply shapes of a scripted endpoint (an error after a 200 status, bodies
-// over the limit, broken gzip, redirects) that a real server does not give
-// on demand.
+// reply shapes of a scripted endpoint (rows that read like the server's
+// exception after a 200 status, bodies over the limit, broken gzip, redirects) that a real server
+// does not give on demand.
 
 #include <gtest/gtest.h>
 
@@ -20,48 +20,125 @@ using Rows = std::vector<Row>;
 using Names = std::vector<std::string>;
 const std::optional<std::string> kNull;
 
+struct TableCase {
+  std::string text;
+  std::uint64_t cap;
+  Names columns;
+  Rows rows;
+  bool truncated;
+};
+
+const TableCase kTableCases[] = {
+    {"", 10, {}, {}, false},
+    {"1\n1\n", 1, {"1"}, {{"1"}}, false},
+    {"a\tb\n", 10, {"a", "b"}, {}, false},
+    {"a\tb\n1\t2", 10, {"a", "b"}, {{"1", "2"}}, false},
+    {"a\r\n1\r\n", 10, {"a"}, {{"1"}}, false},
+    {"a\nx\r\ny", 10, {"a"}, {{"x"}, {"y"}}, false},
+    // A carriage return not before a line feed stays.
+    {"a\nx\ry\n", 10, {"a"}, {{"x\ry"}}, false},
+    {"a\n\\N\n\\\\N\n\\t\n", 10, {"a"}, {{kNull}, {"\\N"}, {"\t"}}, false},
+    {"\\N\n", 10, {"N"}, {}, false},
+    // Every escape of the format stands for its character; any other
+    // escaped character stands for itself.
+    {"a\n\\0\\n\\r\\b\\f\\t\\'\\\\\\\n", 10, {"a"}, {{std::string("\0\n\r\b\f\t'\\\\", 9)}}, false},
+    {"a\nbs\\bff\\f\n", 10, {"a"}, {{"bs\bff\f"}}, false},
+    {"a\n\\q\\N\\\"\n", 10, {"a"}, {{"qN\""}}, false},
+    {"a\tb\n\n", 10, {"a", "b"}, {{""}}, false},
+    {"a\n1\n\n2\n", 10, {"a"}, {{"1"}, {""}, {"2"}}, false},
+    {"a\nx\t\n", 10, {"a"}, {{"x", ""}}, false},
+    {"a\n\t\t\n", 10, {"a"}, {{"", "", ""}}, false},
+    {"a\n1\n2\n3\n", 1, {"a"}, {{"1"}}, true},
+    {"a\n1\n", 1, {"a"}, {{"1"}}, false},
+    {"a\n1\n", 0, {"a"}, {}, true},
+    {"a\n", 0, {"a"}, {}, false},
+};
+
 TEST(ClickHouseTabSeparated, LinesFieldsEscapesAndCap) {
-  struct Case {
-    std::string text;
-    std::uint64_t cap;
-    Names columns;
-    Rows rows;
-    bool truncated;
-  };
-  const Case cases[] = {
-      {"", 10, {}, {}, false},
-      {"1\n1\n", 1, {"1"}, {{"1"}}, false},
-      {"a\tb\n", 10, {"a", "b"}, {}, false},
-      {"a\tb\n1\t2", 10, {"a", "b"}, {{"1", "2"}}, false},
-      {"a\r\n1\r\n", 10, {"a"}, {{"1"}}, false},
-      {"a\nx\r\ny", 10, {"a"}, {{"x"}, {"y"}}, false},
-      // A carriage return not before a line feed stays.
-      {"a\nx\ry\n", 10, {"a"}, {{"x\ry"}}, false},
-      {"a\n\\N\n\\\\N\n\\t\n", 10, {"a"}, {{kNull}, {"\\N"}, {"\t"}}, false},
-      {"\\N\n", 10, {"N"}, {}, false},
-      // Every escape of the format stands for its character; any other
-      // escaped character stands for itself.
-      {"a\n\\0\\n\\r\\b\\f\\t\\'\\\\\\\n",
-       10,
-       {"a"},
-       {{std::string("\0\n\r\b\f\t'\\\\", 9)}},
-       false},
-      {"a\nbs\\bff\\f\n", 10, {"a"}, {{"bs\bff\f"}}, false},
-      {"a\n\\q\\N\\\"\n", 10, {"a"}, {{"qN\""}}, false},
-      {"a\tb\n\n", 10, {"a", "b"}, {{""}}, false},
-      {"a\n1\n\n2\n", 10, {"a"}, {{"1"}, {""}, {"2"}}, false},
-      {"a\nx\t\n", 10, {"a"}, {{"x", ""}}, false},
-      {"a\n\t\t\n", 10, {"a"}, {{"", "", ""}}, false},
-      {"a\n1\n2\n3\n", 1, {"a"}, {{"1"}}, true},
-      {"a\n1\n", 1, {"a"}, {{"1"}}, false},
-      {"a\n1\n", 0, {"a"}, {}, true},
-      {"a\n", 0, {"a"}, {}, false},
-  };
-  for (const auto& k : cases) {
+  for (const auto& k : kTableCases) {
     const auto t = parse_tab_separated(k.text, k.cap);
     EXPECT_EQ(t.columns, k.columns) << k.text;
     EXPECT_EQ(t.rows, k.rows) << k.text;
     EXPECT_EQ(t.truncated, k.truncated) << k.text;
+  }
+}
+
+// With a types line, a compound value is kept as the server wrote it; other
+// values are unescaped as without one.
+TEST(ClickHouseTabSeparated, CompoundValuesKeepTheirText) {
+  const std::string text =
+      "a\tt\tm\ts\tn\n"
+      "Array(String)\tTuple(String, UInt8)\tMap(String, String)\tString\tNullable(String)\n"
+      "['it\\'s','a\\\\b']\t('x\\ty',1)\t{'k':'v\\'w'}\tp\\'q\\\\r\t\\N\n";
+  const auto t = parse_tab_separated(text, 10, true);
+  EXPECT_EQ(t.columns, (Names{"a", "t", "m", "s", "n"}));
+  EXPECT_EQ(t.rows,
+            (Rows{{"['it\\'s','a\\\\b']", "('x\\ty',1)", "{'k':'v\\'w'}", "p'q\\r", kNull}}));
+  EXPECT_EQ(parse_tab_separated("a\nUInt8\n1\n2\n", 1, true).rows, Rows{{"1"}});
+  EXPECT_TRUE(parse_tab_separated("a\nUInt8\n1\n2\n", 1, true).truncated);
+  EXPECT_FALSE(parse_tab_separated("a\nUInt8\n", 0, true).truncated);
+}
+
+// What a reader made of a reply that came in the pieces `cuts` marks.
+struct Streamed {
+  Names columns;
+  Rows rows;
+  bool truncated = false;
+  bool operator==(const Streamed&) const = default;
+};
+
+Streamed read_in_pieces(std::string_view text, std::uint64_t cap,
+                        const std::vector<std::size_t>& cuts) {
+  TabSeparatedReader reader(cap);
+  std::size_t from = 0;
+  bool wants_more = true;
+  for (std::size_t i = 0; i <= cuts.size() && wants_more; ++i) {
+    const std::size_t to = i < cuts.size() ? cuts[i] : text.size();
+    wants_more = reader.read(text.substr(from, to - from));
+    from = to;
+  }
+  reader.finish();
+  Streamed out;
+  auto table = std::move(reader).table();
+  out.columns = std::move(table.columns);
+  out.rows = std::move(table.rows);
+  out.truncated = table.truncated;
+  return out;
+}
+
+// A reply read as it streams gives what it gives in one piece, wherever the
+// pieces end: inside a line ending, an escape, a character or a row that
+// reads like the server's exception (a row like any other).
+TEST(ClickHouseTabSeparated, SplitAnywhereAsItStreams) {
+  const std::string kMissing = "Code: 60. DB::Exception: Table default.x doesn't exist\n";
+  const std::string kMemory = "Code: 241, e.displayText() = DB::Exception: Memory limit\r\n";
+  struct Case {
+    std::string text;
+    std::uint64_t cap;
+    Streamed whole;
+  };
+  std::vector<Case> cases = {
+      {"a\n1\n" + kMissing, 10, {{"a"}, {{"1"}, {kMissing.substr(0, kMissing.size() - 1)}}}},
+      {"a\n1\n" + kMemory, 1, {{"a"}, {{"1"}}, true}},
+      {"a\n1\n" + kMemory, 2, {{"a"}, {{"1"}, {kMemory.substr(0, kMemory.size() - 2)}}}},
+      {"a\n1\n2\n" + kMemory, 1, {{"a"}, {{"1"}}, true}},
+      {"a\n" + kMissing + "2\n", 10, {{"a"}, {{kMissing.substr(0, kMissing.size() - 1)}, {"2"}}}},
+      {"\xC3\xA9\n\xE2\x9C\x93\xFF\t\xF0\x9F\x98\x80\n",
+       10,
+       {{"\xC3\xA9"}, {{"\xE2\x9C\x93\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}}}},
+  };
+  for (const auto& k : kTableCases)
+    cases.push_back({k.text, k.cap, {k.columns, k.rows, k.truncated}});
+
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.text) + " cap " + std::to_string(k.cap));
+    ASSERT_EQ(read_in_pieces(k.text, k.cap, {}), k.whole);
+    std::vector<std::size_t> every_byte;
+    for (std::size_t cut = 0; cut <= k.text.size(); ++cut) {
+      EXPECT_EQ(read_in_pieces(k.text, k.cap, {cut}), k.whole) << "cut at " << cut;
+      every_byte.push_back(cut);
+    }
+    EXPECT_EQ(read_in_pieces(k.text, k.cap, every_byte), k.whole) << "one byte at a time";
   }
 }
 
@@ -105,19 +182,26 @@ TEST_F(ClickHouseReplies, WhatEachRequestCarries) {
   const auto read = echo(endpoint("echo & more db"), "SELECT 1");
   EXPECT_EQ(read.at("method"), "POST");
   EXPECT_EQ(read.at("path"), "/");
-  EXPECT_EQ(read.at("query"), "database=echo%20%26%20more%20db");
+  // The server holds a reply back until the statement has ended, and stops a
+  // read at the end of the block holding the row after the cap.
+  EXPECT_EQ(read.at("query"),
+            "database=echo%20%26%20more%20db&wait_end_of_query=1&max_result_rows=1001&"
+            "result_overflow_mode=break");
+  EXPECT_EQ(read.at("query:wait_end_of_query"), "1");
+  EXPECT_EQ(read.at("query:max_result_rows"), "1001");
   EXPECT_EQ(read.at("query:database"), "echo & more db");
   EXPECT_EQ(read.at("header:x-clickhouse-user"), "u");
   EXPECT_EQ(read.at("header:x-clickhouse-key"), "k");
   EXPECT_EQ(read.at("header:accept-encoding"), "gzip");
   EXPECT_FALSE(read.contains("header:content-type"));
   EXPECT_FALSE(read.contains("header:expect"));
-  EXPECT_EQ(read.at("body"), "SELECT 1\nFORMAT TabSeparatedWithNames");
+  EXPECT_EQ(read.at("body"), "SELECT 1\nFORMAT TabSeparatedWithNamesAndTypes");
   // Only the first line names columns; the echo rows come back as data.
   const auto key_empty = echo(endpoint("echo", "default", ""), "  with x as (select 1) select 2;");
   EXPECT_EQ(key_empty.at("header:x-clickhouse-key"), "");
   EXPECT_EQ(key_empty.at("header:x-clickhouse-user"), "default");
-  EXPECT_EQ(key_empty.at("body"), "  with x as (select 1) select 2;\nFORMAT TabSeparatedWithNames");
+  EXPECT_EQ(key_empty.at("body"),
+            "  with x as (select 1) select 2;\nFORMAT TabSeparatedWithNamesAndTypes");
   // A write is sent as written and its reply is not read.
   auto write = clickhouse_query(endpoint("echo"), "INSERT INTO t VALUES (1)", 500);
   ASSERT_TRUE(write) << write.error();
@@ -146,7 +230,8 @@ TEST_F(ClickHouseReplies, Shapes) {
     Names columns;
     Rows rows;
   };
-  const std::string big(10 * 1024 * 1024 - 3, 'y');
+  // The body at the limit: the name line, the types line "String", this row.
+  const std::string big(10 * 1024 * 1024 - 3 - 7, 'y');
   const Case cases[] = {
       {"gzip", "SELECT a, b", std::nullopt, {"a", "b"}, {{"1", kNull}}},
       {"crlf", "SELECT a, b", std::nullopt, {"a", "b"}, {{"1", "2"}, {""}, {"x", ""}}},
@@ -158,13 +243,16 @@ TEST_F(ClickHouseReplies, Shapes) {
        {{"a\xEF\xBF\xBD"
          "b"}}},
       {"at_limit", "SELECT x", std::nullopt, {"x"}, {{big}}},
-      // The server's exception after rows of a 200 reply is a failure, in its words.
+      // A 200 reply is data to its last line, however that line reads: a
+      // failure comes as an error status.
       {"mid_error",
        "SELECT n",
-       "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
-       "zero, e.what() = DB::Exception\n",
-       {},
-       {}},
+       std::nullopt,
+       {"n"},
+       {{"1"},
+        {"2"},
+        {"Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
+         "zero, e.what() = DB::Exception"}}},
       // A row longer than the limit: the cap is not reached within it.
       {"oversized", "SELECT x", "response too big for into_string", {}, {}},
       {"oversized", "INSERT INTO t VALUES (1)", "response too big for into_string", {}, {}},
@@ -198,8 +286,8 @@ TEST_F(ClickHouseReplies, Shapes) {
 }
 
 // A reply is read only as far as the row after the cap: the rest of a reply
-// over the body limit, or one that never ends, is not waited for. An
-// exception within what was read is still the answer.
+// over the body limit, or one that never ends, is not waited for. A row that
+// reads like the server's exception is a row, also as the one after the cap.
 TEST_F(ClickHouseReplies, ReadUpToTheRowAfterTheCap) {
   struct Case {
     std::string scenario;
@@ -207,18 +295,13 @@ TEST_F(ClickHouseReplies, ReadUpToTheRowAfterTheCap) {
     std::optional<std::string> error;  // none: the first `cap` rows, truncated
     bool truncated;
   };
-  const std::string exception =
-      "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
-      "zero, e.what() = DB::Exception\n";
   const Case cases[] = {
       {"many_rows", 1000, std::nullopt, true},
       {"many_rows", 0, std::nullopt, true},
       {"endless", 500, std::nullopt, true},
       {"endless_gzip", 500, std::nullopt, true},
       {"mid_error", 1, std::nullopt, true},
-      {"mid_error", 2, exception, false},
-      {"mid_error", 3, exception, false},
-      {"first_row_error", 1, exception, false},
+      {"mid_error", 2, std::nullopt, true},
       {"oversized", 0, "response too big for into_string", false},
   };
   for (const auto& k : cases) {
@@ -237,6 +320,16 @@ TEST_F(ClickHouseReplies, ReadUpToTheRowAfterTheCap) {
     }
     EXPECT_EQ(r->truncated, k.truncated) << what;
   }
+  const Row exception = {
+      "Code: 395, e.displayText() = DB::Exception: Value passed to 'throwIf' function is non "
+      "zero, e.what() = DB::Exception"};
+  auto third = clickhouse_query(endpoint("mid_error"), "SELECT n", 3);
+  ASSERT_TRUE(third) << third.error();
+  EXPECT_EQ(third->rows, (Rows{{"1"}, {"2"}, exception}));
+  EXPECT_FALSE(third->truncated);
+  auto first = clickhouse_query(endpoint("first_row_error"), "SELECT n", 1);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->rows, Rows{exception});
 }
 
 // Credentials go to the configured server only: a redirect is not followed,
@@ -283,8 +376,8 @@ TEST_F(ClickHouseReplies, ConnectProbes) {
   EXPECT_EQ(std::get<ClickHouseEndpoint>(connection->handle()),
             (ClickHouseEndpoint{"http://127.0.0.1:" + std::to_string(fake_->port()) + "/",
                                 "default", "", "echo"}));
-  c.database = "first_row_error";
-  EXPECT_TRUE(connect(c).error().starts_with("Code: 395, ")) << connect(c).error();
+  c.database = "nope";
+  EXPECT_EQ(connect(c).error(), "unknown scenario\n");
   c.database = "oversized_error";
   EXPECT_EQ(connect(c).error(), "ClickHouse error");
 }

@@ -183,6 +183,31 @@ TEST_F(ClickHouseQuery, LargeResultsAnswerTheirFirstRows) {
   EXPECT_EQ(run_query(c, "SELECT count() FROM big", 10)->rows, (Rows{{"3000000"}}));
 }
 
+// Rows that read like the server's failure (as query and application logs
+// hold them) are rows, first or after the cap; arrays and tuples keep the
+// escapes of their quoted elements, so two different arrays never look alike.
+TEST_F(ClickHouseQuery, RowsAreDataWhateverTheyReadLike) {
+  run("CREATE TABLE log (id UInt32, msg String) ENGINE = MergeTree ORDER BY id");
+  const std::string first = "Code: 60. DB::Exception: Table default.x does not exist";
+  const std::string later = "Code: 1001, e.displayText() = std::exception, e.what() = x";
+  run("INSERT INTO log SELECT number + 1, multiIf(number = 0, '" + first + "', number = 500, '" +
+      later + "', concat('line ', toString(number + 1))) FROM system.numbers LIMIT 600");
+  const Connection c = open();
+  for (const std::uint64_t cap : {500u, 1000u}) {
+    auto r = run_query(c, "SELECT msg FROM log ORDER BY id", cap);
+    ASSERT_TRUE(r) << cap << ": " << r.error();
+    ASSERT_EQ(r->rows.size(), std::min<std::uint64_t>(cap, 600)) << cap;
+    EXPECT_EQ(r->rows[0], Row{first}) << cap;
+    EXPECT_EQ(r->rows[499], Row{"line 500"}) << cap;
+    EXPECT_EQ(r->truncated, cap == 500) << cap;
+    if (cap > 500) EXPECT_EQ(r->rows[500], Row{later});
+  }
+  auto compound = run_query(
+      c, "SELECT ['it\\'s', 'a\\\\b'] AS a, ['it\\'s', 'a\\b'] AS b, ('x\\ty', 1) AS t", 10);
+  ASSERT_TRUE(compound) << compound.error();
+  EXPECT_EQ(compound->rows, (Rows{{"['it\\'s','a\\\\b']", "['it\\'s','a\\b']", "('x\\ty',1)"}}));
+}
+
 // A value holding control characters is shown as its own bytes, and written
 // back unchanged it stays the same bytes.
 TEST_F(ClickHouseQuery, ControlCharactersRoundTrip) {

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "zuvdb/catalog.h"
 #include "zuvdb/clickhouse_support.h"
 #include "zuvdb/mysql_support.h"
 #include "zuvdb/postgres_support.h"
 #include "zuvdb/printers.h"
+#include "zuvdb/sqlite_support.h"
 #include "zuvdb/test_support.h"
 #include "zuvdb/writes.h"
 
@@ -21,35 +24,21 @@ namespace {
 using Rows = std::vector<Row>;
 const std::optional<std::string> kNull;
 
-// A fresh SQLite file, with the server fixtures' open() and run().
-class SqliteFile : public ::testing::Test {
- protected:
-  void SetUp() override { testing_support::sqlite_exec(file_, ""); }
-  Connection open() {
-    ConnectionConfig config;
-    config.engine = Engine::Sqlite;
-    config.file = file_;
-    auto c = connect(config);
-    if (!c) throw std::runtime_error(c.error());
-    return std::move(*c);
-  }
-  QueryResult run(const std::string& sql, std::uint64_t cap = 100000) {
-    auto r = run_query(open(), sql, cap);
-    if (!r) ADD_FAILURE() << r.error() << "\n" << sql;
-    return r.value_or(QueryResult{});
-  }
-
-  testing_support::TempDir dir_;
-  std::string file_ = dir_.file("db.sqlite");
-};
-
 // What differs between the engines, as data: the fixture, the column types
 // of the test table, and what the engine can store and change.
 struct SqliteSide {
-  using Fixture = SqliteFile;
+  using Fixture = testing_support::SqliteFile;
   static constexpr Engine kEngine = Engine::Sqlite;
   static constexpr bool kStoresNul = false;  // a NUL ends SQLite's statement text
   static constexpr bool kChangesRows = true;
+  // What the writes send: update by a key, update to NULL by a key holding
+  // NULL, delete, insert.
+  static constexpr std::array<std::string_view, 4> kStatements = {
+      "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'",
+      "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'",
+      "DELETE FROM `t` WHERE `id` = '1'",
+      "INSERT INTO `t` (`a`, `b`, `c`) VALUES ('1', NULL, 'a\\b')",
+  };
   static std::string table(const std::string& quoted) {
     return "CREATE TABLE " + quoted +
            " (`k``1` TEXT, `k'2` INTEGER, v TEXT, "
@@ -67,6 +56,14 @@ struct MysqlSide {
   static constexpr Engine kEngine = Engine::Mysql;
   static constexpr bool kStoresNul = true;
   static constexpr bool kChangesRows = true;
+  // What the writes send: update by a key, update to NULL by a key holding
+  // NULL, delete, insert.
+  static constexpr std::array<std::string_view, 4> kStatements = {
+      "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'",
+      "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'",
+      "DELETE FROM `t` WHERE `id` = '1'",
+      "INSERT INTO `t` (`a`, `b`, `c`) VALUES ('1', NULL, 'a\\\\b')",
+  };
   static std::string table(const std::string& quoted) {
     return "CREATE TABLE " + quoted +
            " (`k``1` VARBINARY(64), `k'2` INT, v VARBINARY(64), "
@@ -82,6 +79,14 @@ struct PostgresSide {
   static constexpr Engine kEngine = Engine::Postgres;
   static constexpr bool kStoresNul = false;  // text cannot hold one
   static constexpr bool kChangesRows = true;
+  // What the writes send: update by a key, update to NULL by a key holding
+  // NULL, delete, insert.
+  static constexpr std::array<std::string_view, 4> kStatements = {
+      "UPDATE \"users\" SET \"name\" = 'Ann' WHERE \"id\" = '5'",
+      "UPDATE \"u\" SET \"n\" = NULL WHERE \"a\" IS NULL AND \"b\" = '2'",
+      "DELETE FROM \"t\" WHERE \"id\" = '1'",
+      "INSERT INTO \"t\" (\"a\", \"b\", \"c\") VALUES ('1', NULL, 'a\\b')",
+  };
   static std::string table(const std::string& quoted) {
     return "CREATE TABLE " + quoted +
            " (\"k`1\" text, \"k'2\" int, v text, "
@@ -99,6 +104,14 @@ struct ClickHouseSide {
   static constexpr Engine kEngine = Engine::ClickHouse;
   static constexpr bool kStoresNul = true;
   static constexpr bool kChangesRows = false;
+  // What the writes send: update by a key, update to NULL by a key holding
+  // NULL, delete, insert.
+  static constexpr std::array<std::string_view, 4> kStatements = {
+      "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'",
+      "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'",
+      "DELETE FROM `t` WHERE `id` = '1'",
+      "INSERT INTO `t` (`a`, `b`, `c`) VALUES ('1', NULL, 'a\\\\b')",
+  };
   static std::string table(const std::string& quoted) {
     return "CREATE TABLE " + quoted +
            " (`k``1` String, `k'2` UInt32, v Nullable(String)) "
@@ -224,6 +237,19 @@ TYPED_TEST(EngineCases, NullsAndNonAsciiText) {
   EXPECT_EQ(r->rows, (Rows{{kNull, "é✓ 日本 \xF0\x9F\x98\x80"}}));
   EXPECT_TRUE(r->is_select);
   EXPECT_EQ(r->rows_affected, std::nullopt);
+}
+
+// The statements are built in the dialect the connection's session reads
+// from its handle, as the writes build them.
+TYPED_TEST(EngineCases, WriteStatementsFollowTheSession) {
+  const Connection c = this->open();
+  const std::array<std::string, 4> built = {
+      update_statement(c, "users", "name", "Ann", {{"id", "5"}}),
+      update_statement(c, "u", "n", kNull, {{"a", kNull}, {"b", "2"}}),
+      delete_statement(c, "t", {{"id", "1"}}),
+      insert_statement(c, "t", {{"a", "1"}, {"b", kNull}, {"c", "a\\b"}}),
+  };
+  for (std::size_t i = 0; i < built.size(); ++i) EXPECT_EQ(built[i], TypeParam::kStatements[i]);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@ its first output line, and answers every POST by the `database` query value:
 
   echo...         200, TabSeparatedWithNames of what arrived: the method, path,
                   query values, header fields and body
-  mid_error       200, two rows, then the server's exception line
-  first_row_error 200, the header, then the server's exception line
+  mid_error       200, two rows, then a row that reads like the server's exception
+  first_row_error 200, the header, then a row that reads like the server's exception
   many_rows       200, the rows 1, 2, 3 ... in a body twice the limit
   endless         200, the rows 1, 2, 3 ... until the client hangs up
   endless_gzip    the same, gzip-encoded
@@ -22,6 +22,8 @@ its first output line, and answers every POST by the `database` query value:
   redirect        302 to another address on the same port
   cut             200 with a Content-Length longer than what is sent
   status_999      a status line the client cannot take
+A request whose body asks for TabSeparatedWithNamesAndTypes gets a line of
+types (String for every column) after the first line of each 200 reply.
 It ends when its standard input closes.
 """
 import gzip
@@ -45,7 +47,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def typed(self, body):
+        """`body` with the types line after its first line, when asked for."""
+        if not self.wants_types:
+            return body
+        first, sep, rest = body.partition(b"\n")
+        if not sep:
+            return body
+        names = first.rstrip(b"\r").split(b"\t")
+        return first + b"\n" + b"\t".join(b"String" for _ in names) + b"\n" + rest
+
     def reply(self, status, body, headers=()):
+        if status == 200 and not any(name == "Content-Encoding" for name, _ in headers):
+            body = self.typed(body)
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
@@ -57,6 +71,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length)
+        self.wants_types = body.endswith(b"FORMAT TabSeparatedWithNamesAndTypes")
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         scenario = query.get("database", [""])[0]
@@ -93,7 +108,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             i = 1
             try:
-                self.wfile.write(b"n\n") if packer is None else self.wfile.write(packer.compress(b"n\n"))
+                head = self.typed(b"n\n")
+                self.wfile.write(head) if packer is None else self.wfile.write(packer.compress(head))
                 while True:
                     chunk = b"".join(b"%d\n" % n for n in range(i, i + 1000))
                     i += 1000
@@ -106,11 +122,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif scenario == "oversized":
             self.reply(200, b"x\n" + b"y" * (LIMIT - 1))
         elif scenario == "at_limit":
-            self.reply(200, b"x\n" + b"y" * (LIMIT - 3) + b"\n")
+            types = len(b"String\n") if self.wants_types else 0
+            self.reply(200, b"x\n" + b"y" * (LIMIT - 3 - types) + b"\n")
         elif scenario == "oversized_error":
             self.reply(500, b"E" * (LIMIT + 1))
         elif scenario == "gzip":
-            self.reply(200, gzip.compress(b"a\tb\n1\t\\N\n"), [("Content-Encoding", "gzip")])
+            self.reply(200, gzip.compress(self.typed(b"a\tb\n1\t\\N\n")), [("Content-Encoding", "gzip")])
         elif scenario in ("broken_gzip", "broken_gzip_500"):
             status = 200 if scenario == "broken_gzip" else 500
             self.reply(status, b"\x1f\x8b\x08\x00not gzip at all", [("Content-Encoding", "gzip")])

@@ -254,6 +254,27 @@ TEST_F(MysqlWrites, BackslashesFollowTheSessionsMode) {
   EXPECT_EQ(run("SELECT COUNT(*) FROM keep").rows, (Rows{{"0"}}));
 }
 
+// The statements the writes send are built for the mode the session is in
+// when they are built, not for the engine's usual one.
+TEST_F(MysqlWrites, StatementsFollowTheSessionsMode) {
+  const Connection c = open();
+  struct Case {
+    std::string mode;
+    std::string literal;
+  };
+  const Case cases[] = {{"", "'a\\\\b'"}, {"NO_BACKSLASH_ESCAPES", "'a\\b'"}, {"", "'a\\\\b'"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.mode);
+    ASSERT_TRUE(run_query(c, "SET SESSION sql_mode = '" + k.mode + "'", 0));
+    EXPECT_EQ(update_statement(c, "t", "v", "a\\b", {{"k", "a\\b"}}),
+              "UPDATE `t` SET `v` = " + k.literal + " WHERE `k` = " + k.literal);
+    EXPECT_EQ(delete_statement(c, "t", {{"k", "a\\b"}}),
+              "DELETE FROM `t` WHERE `k` = " + k.literal);
+    EXPECT_EQ(insert_statement(c, "t", {{"k", "a\\b"}}),
+              "INSERT INTO `t` (`k`) VALUES (" + k.literal + ")");
+  }
+}
+
 // A key that matches several rows (a table without a primary key, or a
 // column the page took for one) changes none of them.
 TEST_F(MysqlWrites, KeyMatchingSeveralRowsChangesNothing) {

@@ -182,19 +182,5 @@ TEST_F(SqliteCatalog, KeyMatchingSeveralRowsChangesNothing) {
             (std::vector<R>{{std::nullopt, "a"}, {std::nullopt, "b"}, {"x", "C"}}));
 }
 
-TEST(WriteStatements, Templates) {
-  EXPECT_EQ(update_statement(Engine::Mysql, "users", "name", "Ann", {{"id", "5"}}),
-            "UPDATE `users` SET `name` = 'Ann' WHERE `id` = '5'");
-  EXPECT_EQ(update_statement(Engine::Postgres, "users", "name", "Ann", {{"id", "5"}}),
-            "UPDATE \"users\" SET \"name\" = 'Ann' WHERE \"id\" = '5'");
-  EXPECT_EQ(update_statement(Engine::ClickHouse, "u", "n", std::nullopt,
-                             {{"a", std::nullopt}, {"b", "2"}}),
-            "UPDATE `u` SET `n` = NULL WHERE `a` IS NULL AND `b` = '2'");
-  EXPECT_EQ(delete_statement(Engine::Sqlite, "t", {{"id", "1"}}),
-            "DELETE FROM `t` WHERE `id` = '1'");
-  EXPECT_EQ(insert_statement(Engine::Mysql, "t", {{"a", "1"}, {"b", std::nullopt}}),
-            "INSERT INTO `t` (`a`, `b`) VALUES ('1', NULL)");
-}
-
 }  // namespace
 }  // namespace pelto::zuvdb

@@ -197,8 +197,8 @@ test("a cell edited with Enter is written once, by its key, and shown in place",
       args: { key: "shop", table: "users", column: "name", value: "robert", pk: [["id", "2"]] },
     },
   ]);
-  // the grid was not fetched again
-  expect(await native.calls("db_query")).toHaveLength(1);
+  // the table was read once more, for what the server stored
+  expect(await native.calls("db_query")).toHaveLength(2);
 
   // into a NULL cell and away, and Escape, write nothing
   await cells(page, 0).nth(2).dblclick();
@@ -339,10 +339,10 @@ test("columns that arrive for a table no longer chosen are dropped", async ({ pa
   await page.getByLabel("Cell value").press("Enter");
   await expect(page.locator(".toast")).toHaveText("Updated name");
   expect((await native.calls("db_update_cell"))[0].args.pk).toEqual([["id", "1"]]);
-  // the abandoned choice ran no query
+  // the abandoned choice ran no query (the second one reads the written cell back)
   expect(
     (await native.calls("db_query")).map((c: { args: { sql: string } }) => c.args.sql),
-  ).toEqual(["select * from users limit 500"]);
+  ).toEqual(["select * from users limit 500", "select * from users limit 500"]);
 });
 
 test("Schema shows columns, indexes and the table's own foreign keys", async ({ page, open }) => {
@@ -426,4 +426,112 @@ test("a long result is drawn a screenful first, then whole; an edit keeps it, a 
   await page.clock.runFor(1000);
   await expect(cells(page, 250)).toHaveText(["251", "renamed"]);
   await expect(rows).toHaveCount(300);
+});
+
+test("a grid cell reached by arrows opens its editor with Enter and saves with Enter", async ({
+  page,
+  open,
+}) => {
+  const native = await openDatabase(page, open);
+  await page.locator(".tables button", { hasText: "users" }).click();
+  await expect(cells(page, 1)).toHaveCount(3);
+  // one tab stop: the first cell, reached from the table list
+  await page.locator(".tables button", { hasText: "products" }).focus();
+  await page.locator(".tables button", { hasText: "users" }).focus();
+  await expect(page.locator('.grid [tabindex="0"]')).toHaveCount(1);
+  await page.locator('.grid [tabindex="0"]').focus();
+  await expect(cells(page, 0).nth(0)).toBeFocused();
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowRight"); // stays in the last column
+  await page.keyboard.press("ArrowLeft");
+  await expect(cells(page, 1).nth(1)).toBeFocused();
+  await page.keyboard.press("Enter");
+  const input = page.getByLabel("Cell value");
+  await expect(input).toBeFocused();
+  await expect(input).toHaveValue("bob");
+  await page.keyboard.press("ControlOrMeta+a");
+  await page.keyboard.type("robert");
+  await page.keyboard.press("Enter");
+  await expect(page.locator(".toast")).toHaveText("Updated name");
+  await expect(input).toHaveCount(0);
+  await expect(cells(page, 1).nth(1)).toHaveText("robert");
+  await expect(cells(page, 1).nth(1)).toBeFocused();
+  expect((await native.calls("db_update_cell")).map((c: { args: unknown }) => c.args)).toEqual([
+    { key: "shop", table: "users", column: "name", value: "robert", pk: [["id", "2"]] },
+  ]);
+  // F2 opens too, and Escape gives the focus back with nothing written
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("F2");
+  await expect(input).toHaveValue("ann");
+  await page.keyboard.press("Escape");
+  await expect(input).toHaveCount(0);
+  await expect(cells(page, 0).nth(1)).toBeFocused();
+  expect(await native.calls("db_update_cell")).toHaveLength(1);
+});
+
+test("a value with line breaks is edited with them kept, and shown with its blanks", async ({
+  page,
+  open,
+}) => {
+  const arg = data();
+  arg.data["shop/users"]!.rows = [
+    ["1", " ann ", "Main St 1\nBerlin\n\tend"],
+    ["2", "bob", "lone\rreturn\r\nand\n"],
+  ];
+  const native = await openDatabase(page, open, arg);
+  await page.locator(".tables button", { hasText: "users" }).click();
+  const cell = cells(page, 0).nth(2);
+  await expect(cell).toHaveText("Main St 1⏎Berlin⏎→end");
+  await expect(cell).toHaveAttribute("title", "Main St 1\nBerlin\n\tend");
+  await expect(cells(page, 1).nth(2).locator(".ctl")).toHaveText(["␍", "␍", "⏎", "⏎"]);
+  await expect(cells(page, 0).nth(1)).toHaveText(" ann ");
+  expect(
+    await cells(page, 0)
+      .nth(1)
+      .evaluate((e) => getComputedStyle(e).whiteSpace),
+  ).toBe("pre");
+  await cell.dblclick();
+  const input = page.getByLabel("Cell value");
+  await expect(input).toHaveValue("Main St 1\nBerlin\n\tend");
+  await input.press("ControlOrMeta+End");
+  await input.press("Shift+Enter");
+  await input.pressSequentially("(DE)");
+  await input.press("Enter");
+  await expect(page.locator(".toast")).toHaveText("Updated bio");
+  expect((await native.calls("db_update_cell")).map((c: { args: unknown }) => c.args)).toEqual([
+    {
+      key: "shop",
+      table: "users",
+      column: "bio",
+      value: "Main St 1\nBerlin\n\tend\n(DE)",
+      pk: [["id", "1"]],
+    },
+  ]);
+  await expect(cell).toHaveText("Main St 1⏎Berlin⏎→end⏎(DE)");
+  // a lone carriage return cannot pass through the editor: no editor opens
+  await cells(page, 1).nth(2).dblclick();
+  await expect(page.locator(".toast").last()).toHaveText(
+    "This cell cannot be edited here: bio holds a carriage return the editor would not keep",
+  );
+  await expect(input).toHaveCount(0);
+});
+
+test("an edit the native side refuses shows its reason and keeps the cell", async ({
+  page,
+  open,
+}) => {
+  const arg = data();
+  const reason = "The key as shown reads the same in 2 rows \u2014 nothing was changed";
+  arg.writeErrors = { "shop/users": reason };
+  const native = await openDatabase(page, open, arg);
+  await page.locator(".tables button", { hasText: "users" }).click();
+  await cells(page, 0).nth(1).dblclick();
+  await page.getByLabel("Cell value").fill("anne");
+  await page.getByLabel("Cell value").press("Enter");
+  await expect(page.locator(".toast")).toHaveText(reason);
+  await expect(cells(page, 0).nth(1)).toHaveText("ann");
+  // nothing read again after a refusal
+  expect(await native.calls("db_query")).toHaveLength(1);
 });

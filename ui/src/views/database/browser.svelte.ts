@@ -7,18 +7,24 @@
 import { Actions } from "../../lib/actions.svelte";
 import { Newest } from "../../lib/newest.svelte";
 import {
-  editText,
+  editorText,
   gridEditable,
   isProductionKey,
   keyProblem,
   primaryKeyColumns,
   primaryKeyPairs,
   shouldWrite,
+  storedCell,
   tableQuery,
+  valueProblem,
+  writtenText,
+  lineBreaks,
+  type LineBreaks,
   type ResultSource,
 } from "./grid";
 import type { App } from "../../lib/app";
 import type {
+  Cell,
   ColumnInfo,
   ConnectionInfo,
   ForeignKey,
@@ -50,6 +56,8 @@ export class DatabaseBrowser {
   listing = $state.raw<ConnectionInfo | null>(null);
   editing = $state<{ row: number; col: number } | null>(null);
   editText = $state("");
+  /** how the open editor's line breaks are written back */
+  #breaks: LineBreaks = "lf";
 
   private source = $state.raw<ResultSource | null>(null);
   readonly #connectionLoads = new Newest();
@@ -59,6 +67,8 @@ export class DatabaseBrowser {
   readonly #columnLoads = new Newest();
   readonly #runs = new Newest();
   readonly #schemaLoads = new Newest();
+  /** a written cell read again */
+  readonly #readBacks = new Newest();
 
   get running(): boolean {
     return this.#runs.busy;
@@ -231,13 +241,16 @@ export class DatabaseBrowser {
     const value = cells?.[col];
     if (!this.editable || cells === undefined || value === undefined) return;
     const pk = primaryKeyPairs(this.primaryKey, this.result!.columns, cells);
-    const problem = keyProblem(this.chosen!.engine, this.columns, pk);
+    const problem =
+      keyProblem(this.chosen!.engine, this.columns, pk) ??
+      valueProblem(this.result!.columns[col]!, value);
     if (problem !== null) {
       this.notify(problem);
       return;
     }
     this.editing = { row, col };
-    this.editText = editText(value);
+    this.#breaks = lineBreaks(value) ?? "lf";
+    this.editText = editorText(value, this.#breaks);
   }
 
   cancelEdit(): void {
@@ -247,7 +260,9 @@ export class DatabaseBrowser {
   /**
    * Writes the open cell when its text changed. The editor is closed before
    * the call, so the blur that follows an Enter finds nothing left to save.
-   * The grid shows the new text only when a row was written.
+   * The grid shows the new text only when a row was written, and then what
+   * the server stored, read again by the row's key (the text sent stays when
+   * that read fails).
    */
   async saveEdit(): Promise<void> {
     const cell = this.editing;
@@ -258,7 +273,7 @@ export class DatabaseBrowser {
     this.editing = null;
     if (!this.editable) return;
     const row = result.rows[cell.row]!;
-    const text = this.editText;
+    const text = writtenText(this.editText, this.#breaks);
     if (!shouldWrite(row[cell.col] ?? null, text)) return;
     const column = result.columns[cell.col]!;
     const pk = primaryKeyPairs(this.primaryKey, result.columns, row);
@@ -268,12 +283,28 @@ export class DatabaseBrowser {
       after: (written) => {
         // shown only when written, and while the grid still shows the result the cell was edited in
         if (written === 0 || source !== this.source || this.result === null) return;
-        const rows = this.result.rows.slice();
-        const changed = rows[cell.row]!.slice();
-        changed[cell.col] = text;
-        rows[cell.row] = changed;
-        this.result = { ...this.result, rows };
+        this.#setCell(cell, text);
+        const key = pk.map(([name, value]): [string, Cell] => [
+          name,
+          name === column ? text : value,
+        ]);
+        void this.#readBacks.load(
+          () => this.api.dbQuery(connection.key, tableQuery(connection.engine, table)),
+          (read) => {
+            const stored = storedCell(read, key, column);
+            if (stored !== undefined && source === this.source) this.#setCell(cell, stored);
+          },
+        );
       },
     });
+  }
+
+  #setCell(cell: { row: number; col: number }, value: Cell): void {
+    if (this.result === null) return;
+    const rows = this.result.rows.slice();
+    const changed = rows[cell.row]!.slice();
+    changed[cell.col] = value;
+    rows[cell.row] = changed;
+    this.result = { ...this.result, rows };
   }
 }

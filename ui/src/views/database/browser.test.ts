@@ -316,7 +316,94 @@ describe("cell editing", () => {
     await s.native.answer("dbUpdateCell", 1);
     expect(s.db.result?.rows[1]).toEqual(["2", "bob", "new note"]);
     expect(s.toasts).toEqual(["Updated note"]);
+    // the one thing read again: the table, for what the server stored
+    expect(s.native.calls).toEqual([
+      ["dbUpdateCell", "shop", "users", "note", "new note", [["id", "2"]]],
+      ["dbQuery", "shop", tableQuery("sqlite", "users")],
+    ]);
+  });
+
+  // After a write the cell shows what the server stored, found in the table
+  // read again by the row's key after the write; the text sent stays when
+  // that read fails or finds no single row.
+  const users = (...data: (string | null)[][]) => rows(["id", "name", "note"], data);
+  const readBacks: [string, number, string, QueryResult | string, (string | null)[]][] = [
+    [
+      "the stored form",
+      2,
+      "1.239",
+      users(["2", "bob", "1.24"], ["1", "ann", null]),
+      ["2", "bob", "1.24"],
+    ],
+    [
+      "a key column, read by its new value",
+      0,
+      "3",
+      users(["2", "zed", "z"], ["3", "bob", "y"]),
+      ["3", "bob", "x"],
+    ],
+    ["a failed read", 2, "1.239", "connection lost", ["2", "bob", "1.239"]],
+    ["the row gone", 2, "1.239", users(["1", "ann", null]), ["2", "bob", "1.239"]],
+    [
+      "the key in two rows",
+      2,
+      "1.239",
+      users(["2", "bob", "a"], ["2", "bob", "b"]),
+      ["2", "bob", "1.239"],
+    ],
+  ];
+  it.each(readBacks)("shows %s", async (_, col_, text, read, shown) => {
+    const s = await withUsers();
+    s.db.openCell(1, col_);
+    s.db.editText = text;
+    void s.db.saveEdit();
+    await s.native.answer("dbUpdateCell", 1);
+    expect(s.db.result?.rows[1]?.[col_]).toBe(text);
+    if (typeof read === "string") await s.native.fail("dbQuery", read);
+    else await s.native.answer("dbQuery", read);
+    expect(s.db.result?.rows[1]).toEqual(shown);
+    expect(s.toasts).toEqual([`Updated ${["id", "name", "note"][col_]}`]);
+  });
+
+  it("a value's CR LF line breaks are given back; a lone CR opens no editor", async () => {
+    const s = await withUsers(undefined, [
+      ["1", "a\r\nb", "c\rd"],
+      ["2", "bob", "e\r\nf\ng"],
+    ]);
+    s.db.openCell(0, 1);
+    expect(s.db.editText).toBe("a\nb");
+    s.db.editText = "a\nb\nc";
+    void s.db.saveEdit();
+    expect(s.native.calls).toEqual([
+      ["dbUpdateCell", "shop", "users", "name", "a\r\nb\r\nc", [["id", "1"]]],
+    ]);
+    // opened and left unchanged: nothing is written
+    s.db.openCell(0, 1);
+    void s.db.saveEdit();
+    for (const [row, col, column] of [
+      [0, 2, "note"],
+      [1, 2, "note"],
+    ] as const) {
+      s.db.openCell(row, col);
+      expect(s.db.editing).toBeNull();
+      expect(s.toasts.at(-1)).toBe(
+        `This cell cannot be edited here: ${column} holds a carriage return the editor would not keep`,
+      );
+    }
     expect(s.native.calls).toHaveLength(1);
+  });
+
+  it("a read overtaken by another run is dropped", async () => {
+    const s = await withUsers();
+    s.db.openCell(1, 2);
+    s.db.editText = "typed";
+    void s.db.saveEdit();
+    await s.native.answer("dbUpdateCell", 1);
+    s.db.sql = "select 1";
+    void s.db.run();
+    await s.native.answer("dbQuery", rows(["x"], [["1"]]), (args) => args[1] === "select 1");
+    await s.native.answer("dbQuery", rows(["id", "name", "note"], [["2", "bob", "stored"]]));
+    expect(s.db.result?.rows).toEqual([["1"]]);
   });
 
   it("a composite key is sent in key order", async () => {

@@ -15,6 +15,17 @@ it("draws values as text, NULL as a dim cell, each with its tooltip", () => {
   expect(body.querySelector("b")).toBeNull();
 });
 
+it("keeps blanks, and shows a line feed, carriage return or tab as a dim glyph", () => {
+  const body = document.createElement("div");
+  const value = " a  b\tc\r\nd\n";
+  new GridBody(body).draw([[value, "a ", " a"]]);
+  const td = body.querySelector<HTMLElement>('[role="cell"]')!;
+  expect(td.textContent).toBe(" a  b→c␍⏎d⏎");
+  expect(td.title).toBe(value);
+  expect([...td.querySelectorAll(".ctl")].map((e) => e.textContent)).toEqual(["→", "␍", "⏎", "⏎"]);
+  expect(cells(body)[0]!.slice(1)).toEqual(["a |a |td", " a| a|td"]);
+});
+
 it("draws again only the rows that changed, and everything when the row count changes", () => {
   const body = document.createElement("div");
   const grid = new GridBody(body);

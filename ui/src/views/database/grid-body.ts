@@ -41,6 +41,31 @@ export function columnWidths(
   return { template: widths.join(" "), total: `calc(${widths.join(" + ") || "0px"})` };
 }
 
+/** The glyphs a one-line cell shows for a line feed, a carriage return and a tab. */
+const CONTROL_GLYPHS: Readonly<Record<string, string>> = { "\n": "⏎", "\r": "␍", "\t": "→" };
+
+/**
+ * Puts `value` into a one-line cell as text: blanks as they are, and a line
+ * feed, carriage return or tab as a dim glyph of its own.
+ */
+export function showValue(cell: HTMLElement, value: string): void {
+  if (!/[\n\r\t]/.test(value)) {
+    cell.textContent = value;
+    return;
+  }
+  for (const part of value.split(/([\n\r\t])/)) {
+    const glyph = CONTROL_GLYPHS[part];
+    if (glyph === undefined) {
+      if (part !== "") cell.append(part);
+      continue;
+    }
+    const mark = document.createElement("span");
+    mark.className = "ctl";
+    mark.textContent = glyph;
+    cell.append(mark);
+  }
+}
+
 function drawRow(row: readonly Cell[], index: number): HTMLDivElement {
   const tr = document.createElement("div");
   tr.className = "tr";
@@ -49,13 +74,15 @@ function drawRow(row: readonly Cell[], index: number): HTMLDivElement {
   for (const value of row) {
     const td = document.createElement("div");
     td.setAttribute("role", "cell");
+    // reached by the arrow keys: the grid has one tab stop (ResultGrid)
+    td.tabIndex = -1;
     if (value === null) {
       td.className = "td null";
       td.textContent = "NULL";
       td.title = "NULL";
     } else {
       td.className = "td";
-      td.textContent = value;
+      showValue(td, value);
       td.title = value;
     }
     tr.appendChild(td);
@@ -115,6 +142,12 @@ export class GridBody {
     }
     this.body.appendChild(fragment);
   }
+}
+
+/** The cell element at a row and column, when drawn. */
+export function cellAt(body: HTMLElement, row: number, col: number): HTMLElement | null {
+  const tr = body.querySelector<HTMLElement>(`[role="row"][data-row="${row}"]`);
+  return (tr?.children[col] as HTMLElement | undefined) ?? null;
 }
 
 /** The row and column of a grid cell element, or null for anything else. */

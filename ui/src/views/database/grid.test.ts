@@ -73,6 +73,12 @@ describe("tableQuery", () => {
     ["mysql", 'a"b\\c', 'select * from `a"b\\c` limit 500'],
     // a leading digit, a letter beyond ASCII, a dot
     ["mysql", "2fa_codes", "select * from `2fa_codes` limit 500"],
+    // a bare name with a leading underscore can read as a character-set introducer
+    ["mysql", "_utf8mb4", "select * from `_utf8mb4` limit 500"],
+    ["mysql", "_binary", "select * from `_binary` limit 500"],
+    ["mysql", "_drafts", "select * from `_drafts` limit 500"],
+    ["mysql", "user_drafts", "select * from user_drafts limit 500"],
+    ["sqlite", "_drafts", "select * from _drafts limit 500"],
     ["postgres", "käyttäjät", 'select * from "käyttäjät" limit 500'],
     ["sqlite", "archive.notes", 'select * from "archive.notes" limit 500'],
     // an engine this view does not know gets the name as listed

@@ -3,7 +3,7 @@
 // edited row, and when an edit is written.
 import type { Cell, ColumnInfo, ConnectionInfo, QueryResult } from "../../lib/types";
 import { tableName } from "./table-name";
-import { keyBinaryText, keyNotTextText } from "./texts";
+import { keyBinaryText, keyNotTextText, lineBreaksText } from "./texts";
 
 /** The query put into the editor when a table is picked; a plain name stays bare. */
 export function tableQuery(engine: string, table: string): string {
@@ -97,6 +97,23 @@ export function keyProblem(
   return null;
 }
 
+/**
+ * A cell's value as the server holds it after a write, from the table read
+ * again: the one row whose key columns read as `pk` (the key after the
+ * write). Undefined when no such single row is there.
+ */
+export function storedCell(
+  read: QueryResult,
+  pk: readonly [string, Cell][],
+  column: string,
+): Cell | undefined {
+  const at = read.columns.indexOf(column);
+  const keys = pk.map(([name]) => read.columns.indexOf(name));
+  if (at < 0 || keys.some((k) => k < 0)) return undefined;
+  const found = read.rows.filter((row) => keys.every((k, i) => row[k] === pk[i]![1]));
+  return found.length === 1 ? found[0]![at] : undefined;
+}
+
 /** The dim line above the grid, without the edit hint. */
 export function metaLine(r: QueryResult): string {
   const n = r.rows.length;
@@ -109,6 +126,33 @@ export function metaLine(r: QueryResult): string {
 /** The text a cell editor opens with. */
 export function editText(value: Cell): string {
   return value ?? "";
+}
+
+/**
+ * How a value's line breaks come through its editor, which has only line
+ * feeds: "crlf" when every break is CR LF (given back as such on writing),
+ * "lf" when there is no carriage return; null when a carriage return stands
+ * alone or beside a bare line feed, which the editor cannot keep.
+ */
+export type LineBreaks = "lf" | "crlf";
+export function lineBreaks(value: Cell): LineBreaks | null {
+  if (value === null || !value.includes("\r")) return "lf";
+  const rest = value.replaceAll("\r\n", "");
+  return rest.includes("\r") || rest.includes("\n") ? null : "crlf";
+}
+
+/** Why a cell's value cannot be edited as it is, or null when it can. */
+export function valueProblem(column: string, value: Cell): string | null {
+  return lineBreaks(value) === null ? lineBreaksText(column) : null;
+}
+
+/** The editor's text for a value, and the value written for an editor's text. */
+export function editorText(value: Cell, breaks: LineBreaks): string {
+  const text = editText(value);
+  return breaks === "crlf" ? text.replaceAll("\r\n", "\n") : text;
+}
+export function writtenText(text: string, breaks: LineBreaks): string {
+  return breaks === "crlf" ? text.replace(/\r?\n/g, "\r\n") : text;
 }
 
 /**

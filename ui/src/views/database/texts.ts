@@ -7,3 +7,5 @@ export const keyNotTextText = (column: string) =>
   `This row cannot be edited: its key ${column} holds bytes that are not text`;
 export const keyBinaryText = (column: string, type: string) =>
   `This row cannot be edited: its key ${column} (${type}) cannot be sent back as text`;
+export const lineBreaksText = (column: string) =>
+  `This cell cannot be edited here: ${column} holds a carriage return the editor would not keep`;

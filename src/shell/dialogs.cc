@@ -69,4 +69,14 @@ void run_message_dialog(GtkWindow* parent, const MessageDialogRequest& request, 
   gtk_widget_show(dialog);
 }
 
+void set_popup_theme(PopupTheme theme) {
+  constexpr const char* kPreferDark = "gtk-application-prefer-dark-theme";
+  GtkSettings* settings = gtk_settings_get_default();
+  if (theme == PopupTheme::kDesktop) {
+    gtk_settings_reset_property(settings, kPreferDark);  // the desktop's own value again
+  } else {
+    g_object_set(settings, kPreferDark, theme == PopupTheme::kDark ? TRUE : FALSE, nullptr);
+  }
+}
+
 }  // namespace pelto::shell

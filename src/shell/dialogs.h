@@ -17,4 +17,8 @@ void run_open_dialog(GtkWindow* parent, const OpenDialogRequest& request, Reply 
 // Answers the label of the chosen button as a JSON string.
 void run_message_dialog(GtkWindow* parent, const MessageDialogRequest& request, Reply reply);
 
+// Makes GTK prefer its dark or light variant for everything it draws from now
+// on, or gives the choice back to the desktop's settings.
+void set_popup_theme(PopupTheme theme);
+
 }  // namespace pelto::shell

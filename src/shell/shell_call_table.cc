@@ -33,6 +33,11 @@ void message_dialog(AppState& state, const MessageDialogRequest& request, Reply 
   run_message_dialog(state.window, request, std::move(reply));
 }
 
+void popup_theme(AppState&, const PopupTheme& theme, Reply reply) {
+  set_popup_theme(theme);
+  reply({true, "null"});
+}
+
 void process_restart(AppState&, const NoArguments&, Reply reply) {
   reply({false, restart_application()});  // returns only when the relaunch failed
 }
@@ -65,6 +70,7 @@ constexpr auto kShellCalls = std::to_array<ShellCallRow>({
     row<read_open_dialog, open_dialog>("plugin:dialog|open"),
     row<read_message_dialog, message_dialog>("plugin:dialog|message"),
     row<no_arguments, process_restart>("plugin:process|restart"),
+    row<read_popup_theme, popup_theme>("plugin:window|set_theme"),
     row<no_arguments, updater_check>("plugin:updater|check"),
     row<read_download_request, run_update_install>("plugin:updater|download_and_install"),
 });

@@ -43,6 +43,16 @@ std::expected<OpenDialogRequest, std::string> read_open_dialog(std::string_view 
   return req;
 }
 
+std::expected<PopupTheme, std::string> read_popup_theme(std::string_view cmd, const Json& args) {
+  auto theme = read_arg<commands::OptionalText>(cmd, args, "theme");
+  if (!theme) return std::unexpected(std::move(theme.error()));
+  if (!*theme) return PopupTheme::kDesktop;
+  if (**theme == "light") return PopupTheme::kLight;
+  if (**theme == "dark") return PopupTheme::kDark;
+  return std::unexpected(
+      commands::texts::invalid_args("theme", cmd, texts::unknown_variant(**theme)));
+}
+
 std::expected<MessageDialogRequest, std::string> read_message_dialog(std::string_view cmd,
                                                                      const Json& args) {
   MessageDialogRequest req;

@@ -32,6 +32,15 @@ std::expected<OpenDialogRequest, std::string> read_open_dialog(std::string_view 
 std::expected<MessageDialogRequest, std::string> read_message_dialog(std::string_view cmd,
                                                                      const nlohmann::json& args);
 
+// The theme GTK draws the window's own popups in (a select's list, the
+// native dialogs): the page's while the user has chosen one, else the
+// desktop's.
+enum class PopupTheme { kDesktop, kLight, kDark };
+
+// Argument `theme`: "light", "dark", or null to follow the desktop.
+std::expected<PopupTheme, std::string> read_popup_theme(std::string_view cmd,
+                                                        const nlohmann::json& args);
+
 // The answer of a message dialog: the label of the chosen button ("Ok",
 // "Cancel", "Yes", "No"); closing the dialog counts as the negative button.
 std::string_view message_answer(MessageButtons buttons, bool affirmative);

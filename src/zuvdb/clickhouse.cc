@@ -85,6 +85,13 @@ std::string settings_for(bool read_only, std::uint64_t max_rows) {
   return settings;
 }
 
+// An account whose profile is read-only may change no setting: the server
+// refuses the limits above with its code 164 before running anything.
+bool settings_refused(const HttpReply& reply) {
+  return reply.body.starts_with("Code: 164") &&
+         reply.body.find("readonly mode") != std::string::npos;
+}
+
 std::string field_or_empty(const Row& row, std::size_t i) {
   return i < row.size() && row[i] ? *row[i] : std::string();
 }
@@ -182,10 +189,20 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
   const auto start = std::chrono::steady_clock::now();
   // A read takes the reply as it arrives and stops at the row after the cap;
   // the rest of the result is never transferred.
-  TabSeparatedReader table(max_rows, true);
-  BodyReader reader;
-  if (read_only) reader = [&table](std::string_view piece) { return table.read(piece); };
-  auto reply = http_post(request, kClickHouseBodyLimit, reader);
+  std::optional<TabSeparatedReader> table;
+  auto post = [&] {
+    table.emplace(max_rows, true);
+    BodyReader reader;
+    if (read_only) reader = [&table](std::string_view piece) { return table->read(piece); };
+    return http_post(request, kClickHouseBodyLimit, reader);
+  };
+  auto reply = post();
+  if (reply && reply->status >= 400 && read_only && settings_refused(*reply)) {
+    // Streamed as it is computed instead: the read still stops at the cap,
+    // but a failure after the first rows can then only come as rows.
+    request.url_settings.clear();
+    reply = post();
+  }
   if (!reply) return fail(std::move(reply.error()));
   if (reply->status >= 400) {
     if (!reply->body_error.empty()) return fail(std::string(texts::kClickHouseError));
@@ -199,8 +216,8 @@ Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::st
     result.rows_affected = 0;
     return result;
   }
-  table.finish();
-  auto rows = std::move(table).table();
+  table->finish();
+  auto rows = std::move(*table).table();
   result.columns = std::move(rows.columns);
   result.rows = std::move(rows.rows);
   result.truncated = rows.truncated;

@@ -27,6 +27,7 @@ TEST(ShellCalls, ClassifiesByExactName) {
       {"plugin:process|restart", Call::kAnswered},
       {"plugin:updater|check", Call::kAnswered},
       {"plugin:updater|download_and_install", Call::kAnswered},
+      {"plugin:window|set_theme", Call::kAnswered},
       {"plugin:updater|download", Call::kNotAllowed},
       {"plugin:process|exit", Call::kNotAllowed},
       {"plugin:dialog|save", Call::kNotAllowed},
@@ -124,6 +125,34 @@ TEST(ShellCalls, ReadsTheMessageDialog) {
     const auto r = read_message_dialog("plugin:dialog|message", Json::parse(b.args));
     ASSERT_FALSE(r.has_value()) << b.args;
     EXPECT_EQ(r.error(), b.error);
+  }
+}
+
+TEST(ShellCalls, ReadsThePopupTheme) {
+  struct Case {
+    std::string_view args;
+    std::expected<PopupTheme, std::string_view> want;
+  };
+  const Case cases[] = {
+      {R"({"theme":"dark"})", PopupTheme::kDark},
+      {R"({"theme":"light"})", PopupTheme::kLight},
+      {R"({"theme":null})", PopupTheme::kDesktop},
+      {R"({})", PopupTheme::kDesktop},
+      {R"({"theme":"auto"})",
+       std::unexpected("invalid args `theme` for command `plugin:window|set_theme`: unknown "
+                       "variant `auto`")},
+      {R"({"theme":true})",
+       std::unexpected("invalid args `theme` for command `plugin:window|set_theme`: invalid "
+                       "type: boolean `true`, expected a string")},
+  };
+  for (const auto& c : cases) {
+    const auto got = read_popup_theme("plugin:window|set_theme", Json::parse(c.args));
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.args;
+    if (got) {
+      EXPECT_EQ(*got, *c.want) << c.args;
+    } else {
+      EXPECT_EQ(got.error(), c.want.error()) << c.args;
+    }
   }
 }
 

@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from checks import check, exit_status  # noqa: E402
 from webdriver import Driver, WebDriverError  # noqa: E402
-from x11 import Display  # noqa: E402
+from x11 import XK_ESCAPE, XK_SPACE, Display  # noqa: E402
 
 APP, FAKE_DAEMON, ARTIFACTS = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -46,8 +46,10 @@ MAIL_HTML = "<p>Thank you, Ann.</p>"
 WHITE = 0xFFFFFF
 
 
-def start_daemon(work):
-    """The scripted daemon with one Laravel site (a PHP and a Node select)."""
+def start_daemon(work, log=None):
+    """The scripted daemon with a Laravel site (a PHP and a Node select) and
+    the settings;
+    with `log`, the file it writes each request it receives to."""
     home = os.path.join(work, "home")
     os.makedirs(os.path.join(home, "run"), exist_ok=True)
 
@@ -64,7 +66,13 @@ def start_daemon(work):
                                                 proxy_to="http://127.0.0.1:8080", docker=True,
                                                 docker_id="3f9c2a1b7d4e", docker_running=True)]}),
         "php_version_list": ok({"php_versions": [{"major": "8.3", "installed": True, "version": "8.3.14"}]}),
-        "node_list": ok({"nodes": [{"major": "22", "installed": True, "version": "22.11.0"}]}),
+        "get_settings": ok({"settings": {"tld": "test", "default_php": "8.3", "auto_start": False,
+                                         "http_port": 80, "https_port": 443, "dns_port": 53,
+                                         "mail_enabled": True, "mail_port": 1025,
+                                         "parked": ["/srv"], "php_versions": ["8.3", "8.2", "8.1"]}}),
+        # three majors, so that a Node select's popup list has rows besides the chosen one
+        "node_list": ok({"nodes": [{"major": m, "installed": True, "version": f"{m}.11.0"}
+                                   for m in ("22", "20", "18")]}),
         "dev_list": ok({"dev_sites": []}),
         "tunnel_list": ok({"tunnels": []}),
         "mail_list": ok({"mail": [MAIL]}),
@@ -73,7 +81,8 @@ def start_daemon(work):
     path = os.path.join(work, "scenario.json")
     with open(path, "w") as f:
         json.dump(scenario, f)
-    daemon = subprocess.Popen([FAKE_DAEMON, "--scenario", path, "--die-with-parent"],
+    logging = ["--log", log] if log else []
+    daemon = subprocess.Popen([FAKE_DAEMON, "--scenario", path, "--die-with-parent", *logging],
                               env=dict(os.environ, PELTO_HOME=home), stdout=subprocess.PIPE, text=True)
     check("fake daemon ready", daemon.stdout.readline().strip() == "ready")
     os.environ["PELTO_HOME"] = home  # the driver hands its environment to the application
@@ -142,6 +151,34 @@ def narrow_badges(driver, s, display, window):
     shot(display, window, "theme-dark-sites-820.png")
 
 
+# The popup list of a select is GTK's, drawn in its own window: dark or light
+# as GTK is told by the page, read as the middle brightness of its pixels.
+POPUP_LUMINANCE = {"dark": (0, 110), "light": (170, 256)}
+
+
+def popup_luminance(s, display, window, selector, name):
+    """Opens the select's popup list from the keyboard and gives the median
+    brightness of a grid of its pixels (None when no popup opened)."""
+    s.run("const el = document.querySelector(arguments[0]); el.scrollIntoView({block: 'center'}); el.focus();",
+          selector)
+    before = {p[0] for p in display.popups()}
+    display.key(XK_SPACE, window=window)
+    deadline, opened = time.time() + 10, []
+    while not opened and time.time() < deadline:
+        time.sleep(0.3)
+        opened = display.popups(exclude=before)
+    if not opened:
+        return None
+    time.sleep(0.6)  # let it be painted
+    popup, _, _, width, height = opened[0]
+    values = sorted(luminance(display.pixel(popup, x, y) or 0)
+                    for x in range(2, width - 2, max(1, width // 12))
+                    for y in range(2, height - 2, max(1, height // 12)))
+    shot(display, popup, name)
+    display.key(XK_ESCAPE)
+    return values[len(values) // 2]
+
+
 def started(driver, theme=None):
     """A session of the application; with `theme`, the theme stored first by a run
     before it, as the Settings dialog stores it (the page may not reload itself)."""
@@ -164,6 +201,11 @@ def themes(driver, display):
         check(f"{theme}: a Sites select is drawn on the theme's colour", near(got, want["select"]),
               f"#{got or 0:06x}, want #{want['select']:06x}")
         shot(display, window, f"theme-{theme}-sites.png")
+        low, high = POPUP_LUMINANCE[theme]
+        got = popup_luminance(s, display, window, "table.sites select[aria-label='Node version']",
+                              f"theme-{theme}-popup.png")
+        check(f"{theme} on a light desktop: a select's popup list is drawn {theme}",
+              got is not None and low <= got < high, f"median brightness {got}")
         if theme == "dark":
             narrow_badges(driver, s, display, window)
 
@@ -198,22 +240,20 @@ def shot(display, window, name):
     print(f"screenshot: {path}")
 
 
-def main():
-    work = tempfile.mkdtemp(prefix="pelto-theme-")
+def drive(prefix, body):
+    """Runs `body(driver, display, requests)` against the scripted daemon in a
+    fresh temporary folder (`requests`: the file of the requests it received)
+    and gives the exit status of the checks."""
+    work = tempfile.mkdtemp(prefix=prefix)
     os.environ["XDG_DATA_HOME"] = os.path.join(work, "data")
     os.environ["XDG_CACHE_HOME"] = os.path.join(work, "cache")
-    daemon = start_daemon(work)
+    requests = os.path.join(work, "requests.log")
+    daemon = start_daemon(work, requests)
     log = open(os.path.join(work, "driver.log"), "w")
     driver = Driver(log)
     display = Display()
     try:
-        s = started(driver)
-        window = display.find("Pelto")
-        size, inner = display.size(window), s.run("return [innerWidth, innerHeight]")
-        # the page fills the window: page and screen coordinates agree
-        check("the page fills the window", list(size) == inner, f"window {size}, page {inner}")
-        s.delete()
-        themes(driver, display)
+        body(driver, display, requests)
     except (WebDriverError, RuntimeError) as e:
         check("driven window", False, e)
     finally:
@@ -221,6 +261,20 @@ def main():
         driver.stop()
         daemon.terminate()
     return exit_status(f"driver log: {log.name}")
+
+
+def window_and_themes(driver, display, _requests):
+    s = started(driver)
+    window = display.find("Pelto")
+    size, inner = display.size(window), s.run("return [innerWidth, innerHeight]")
+    # the page fills the window: page and screen coordinates agree
+    check("the page fills the window", list(size) == inner, f"window {size}, page {inner}")
+    s.delete()
+    themes(driver, display)
+
+
+def main():
+    return drive("pelto-theme-", window_and_themes)
 
 
 if __name__ == "__main__":

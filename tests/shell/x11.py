@@ -1,7 +1,7 @@
 """The few X11 requests the window tests and the window benchmark need,
 through ctypes: find the application's top-level window, ask it to close as a
-window manager would, tell whether it is mapped, read one pixel or all of it, and
-type keys through the XTEST extension."""
+window manager would, tell whether it is mapped, list its popups, read one pixel
+or all of it, and type keys through the XTEST extension."""
 
 import ctypes
 import ctypes.util
@@ -105,6 +105,11 @@ IS_VIEWABLE = 2
 Z_PIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
 XK_CONTROL_L = 0xFFE3
+XK_SHIFT_L = 0xFFE1
+XK_TAB = 0xFF09
+XK_RETURN = 0xFF0D
+XK_ESCAPE = 0xFF1B
+XK_SPACE = 0x20
 
 
 class Display:
@@ -208,15 +213,32 @@ class Display:
         _x.XSendEvent(self.dpy, window, False, 0, ctypes.byref(ev))
         _x.XSync(self.dpy, False)
 
-    def ctrl_key(self, letter, window=None):
-        """Presses Ctrl+<letter>, on `window` when given (it gets the keyboard focus first)."""
+    def popups(self, exclude=()):
+        """The mapped override-redirect top-level windows (menus, a select's list)
+        other than those in `exclude`, each as (window, x, y, width, height)."""
+        out = []
+        for w in self._children(self.root):
+            attrs = _Attributes()
+            if (w not in exclude and _x.XGetWindowAttributes(self.dpy, w, ctypes.byref(attrs))
+                    and attrs.override_redirect and attrs.map_state == IS_VIEWABLE
+                    and attrs.width > 8 and attrs.height > 8):
+                out.append((w, attrs.x, attrs.y, attrs.width, attrs.height))
+        return out
+
+    def key(self, keysym, modifiers=(), window=None):
+        """Presses the key `keysym` with the modifier keysyms held, on `window` when
+        given (it gets the keyboard focus first)."""
         if window is not None:
             _x.XSetInputFocus(self.dpy, window, 1, 0)  # RevertToPointerRoot, CurrentTime
             _x.XSync(self.dpy, False)
             time.sleep(0.2)
-        ctrl = _x.XKeysymToKeycode(self.dpy, XK_CONTROL_L)
-        key = _x.XKeysymToKeycode(self.dpy, ord(letter))
-        for code, down in ((ctrl, True), (key, True), (key, False), (ctrl, False)):
+        codes = [_x.XKeysymToKeycode(self.dpy, k) for k in (*modifiers, keysym)]
+        presses = [(code, True) for code in codes] + [(code, False) for code in reversed(codes)]
+        for code, down in presses:
             _xtst.XTestFakeKeyEvent(self.dpy, code, down, 0)
             _x.XSync(self.dpy, False)
             time.sleep(0.05)
+
+    def ctrl_key(self, letter, window=None):
+        """Presses Ctrl+<letter>, on `window` when given (it gets the keyboard focus first)."""
+        self.key(ord(letter), (XK_CONTROL_L,), window)

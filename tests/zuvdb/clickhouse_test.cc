@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "zuvdb/catalog.h"
 #include "zuvdb/clickhouse_support.h"
 #include "zuvdb/printers.h"
@@ -206,6 +208,40 @@ TEST_F(ClickHouseQuery, RowsAreDataWhateverTheyReadLike) {
       c, "SELECT ['it\\'s', 'a\\\\b'] AS a, ['it\\'s', 'a\\b'] AS b, ('x\\ty', 1) AS t", 10);
   ASSERT_TRUE(compound) << compound.error();
   EXPECT_EQ(compound->rows, (Rows{{"['it\\'s','a\\\\b']", "['it\\'s','a\\b']", "('x\\ty',1)"}}));
+}
+
+// An account whose profile is read-only may change no setting: its reads
+// are streamed and stop at the cap all the same, and its writes get the
+// server's own refusal.
+TEST_F(ClickHouseQuery, ReadOnlyAccountReadsWithinTheCap) {
+  const char* reader = std::getenv("PELTO_TEST_CH_READER");
+  if (reader == nullptr) GTEST_SKIP() << "no read-only account on the test server";
+  run("CREATE TABLE t (k UInt32, v String) ENGINE = MergeTree ORDER BY k");
+  run("INSERT INTO t SELECT number, concat('row ', toString(number)) FROM system.numbers "
+      "LIMIT 600");
+  ConnectionConfig settings = config();
+  settings.user = reader;
+  auto c = connect(settings);
+  ASSERT_TRUE(c) << c.error();
+  for (const std::string sql : {"SELECT v FROM t ORDER BY k",
+                                "SELECT concat('row ', toString(number)) FROM system.numbers"}) {
+    auto r = run_query(*c, sql, 500);
+    ASSERT_TRUE(r) << sql << ": " << r.error();
+    ASSERT_EQ(r->rows.size(), 500u) << sql;
+    EXPECT_EQ(r->rows[499], Row{"row 499"}) << sql;
+    EXPECT_TRUE(r->truncated) << sql;
+  }
+  auto few = run_query(*c, "SELECT v FROM t WHERE k < 2 ORDER BY k", 500);
+  ASSERT_TRUE(few) << few.error();
+  EXPECT_EQ(few->rows, (Rows{{"row 0"}, {"row 1"}}));
+  EXPECT_FALSE(few->truncated);
+  auto failed = run_query(*c, "SELECT * FROM no_such_table", 500);
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("Code: 60")) << failed.error();
+  auto write = run_query(*c, "INSERT INTO t VALUES (1000, 'x')", 0);
+  ASSERT_FALSE(write);
+  EXPECT_TRUE(write.error().starts_with("Code: 164")) << write.error();
+  EXPECT_EQ(run("SELECT count() FROM t").rows, (Rows{{"600"}}));
 }
 
 // A value holding control characters is shown as its own bytes, and written

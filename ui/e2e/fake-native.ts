@@ -161,6 +161,8 @@ export function installFakeNative(scenario: Scenario): void {
         return model.dialogAnswer;
       case "plugin:dialog|open":
         return model.picked;
+      case "plugin:window|set_theme":
+        return null;
       case "plugin:updater|check":
         return null; // no update offered unless a test says otherwise
       default:

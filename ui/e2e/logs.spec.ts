@@ -95,3 +95,21 @@ test("logs opened for a site pick that site's source, not one whose folder only 
   expect((await native.calls("log_entries"))[0].args).toEqual({ path: BLOG, limit: 200 });
   await expectSearch(page);
 });
+
+test("the keyboard reaches the entries and Enter opens one's detail", async ({ page, open }) => {
+  await open(scenario(), logsFixture(LOGS));
+  await page.locator(".sidebar .nav-item", { hasText: "Logs" }).click();
+  await page.locator(".source", { hasText: /^L blog$/ }).click();
+  await expect(page.locator("tbody .message")).toHaveCount(3);
+  // From the refresh button, Tab goes on to the first entry, then the next.
+  await page.getByRole("button", { name: "Refresh" }).focus();
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Tab");
+  await expect(page.locator("tbody tr").nth(1)).toBeFocused();
+  await page.keyboard.press("Enter");
+  await expect(page.getByLabel("Entry detail")).toContainText("Queue worker started");
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.press("Space");
+  await expect(page.getByLabel("Entry detail")).toContainText("SQLSTATE: disk full");
+  await expect(page.getByLabel("Entry detail")).toContainText("#0 trace");
+});

@@ -267,3 +267,24 @@ test("a long log is a table drawn in chunks; polls keep the focused row and its 
   // a table inside the panel keeps its own layout
   await expect(panel.locator("table.headers tr").first()).toHaveCSS("display", "table-row");
 });
+
+test("a row's button says whether it is open; Tab reaches it and Enter opens and closes it", async ({
+  page,
+  open,
+}) => {
+  await openRequests(page, open);
+  const row = page.locator("table.requests tr.entry").first();
+  const opener = row.getByRole("button", { name: /^Request #/ });
+  await expect(opener).toHaveAttribute("aria-expanded", "false");
+  await opener.focus();
+  await page.keyboard.press("Enter");
+  await expect(opener).toHaveAttribute("aria-expanded", "true");
+  await expect(page.locator("tr.panel-row")).toBeVisible();
+  await expect(opener).toBeFocused();
+  await page.keyboard.press("Enter");
+  await expect(opener).toHaveAttribute("aria-expanded", "false");
+  await expect(page.locator("tr.panel-row")).toHaveCount(0);
+  // the next row's button is the next tab stop
+  await page.keyboard.press("Tab");
+  await expect(page.locator("table.requests tr.entry").nth(1).getByRole("button")).toBeFocused();
+});

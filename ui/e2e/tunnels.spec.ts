@@ -118,3 +118,32 @@ test("↗ hands only http and https URLs to the opener", async ({ page, open }) 
     .poll(() => native.calls("open_url"))
     .toEqual([{ cmd: "open_url", args: { url: "https://blog.share.example" } }]);
 });
+
+test.describe("820×600", () => {
+  test.use({ viewport: { width: 820, height: 600 } });
+
+  test("the share fields show their whole placeholders", async ({ page, open }) => {
+    await open(scenario());
+    await navTo(page, "Tunnels");
+    const fields = page.locator("form.share input");
+    await expect(fields).toHaveCount(2);
+    for (const field of await fields.all()) {
+      const { text, need, have } = await field.evaluate((el) => {
+        const input = el as HTMLInputElement;
+        const style = getComputedStyle(input);
+        const probe = document.createElement("span");
+        probe.style.font = style.font;
+        probe.style.whiteSpace = "pre";
+        probe.style.position = "absolute";
+        probe.textContent = input.placeholder;
+        document.body.append(probe);
+        const need = probe.getBoundingClientRect().width;
+        probe.remove();
+        const have =
+          input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        return { text: input.placeholder, need, have };
+      });
+      expect(have, `"${text}" takes ${need}px`).toBeGreaterThanOrEqual(need);
+    }
+  });
+});

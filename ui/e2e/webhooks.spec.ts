@@ -167,3 +167,36 @@ test("with no site, the hook URL and the target use myapp.test", async ({ page, 
   await expect(page.getByText("pelto share <site>")).toBeVisible();
   await expect(target(page)).toHaveValue("https://myapp.test/");
 });
+
+test.describe("820×600", () => {
+  test.use({ viewport: { width: 820, height: 600 } });
+
+  test("the hook address breaks only after a slash", async ({ page, open }) => {
+    await open(scenario());
+    await navTo(page, "Webhooks");
+    const url = page.locator(".banner .url");
+    await expect(url).toContainText("/__pelto/hooks/");
+    // the character before each line's start
+    const breaks = await url.evaluate((el) => {
+      const text = el.textContent!.trim();
+      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      const before: string[] = [];
+      let top: number | null = null;
+      let previous = "";
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (let i = 0; i < node.textContent!.length; i++) {
+          const range = document.createRange();
+          range.setStart(node, i);
+          range.setEnd(node, i + 1);
+          const rect = range.getClientRects()[0];
+          if (!rect || node.textContent![i].trim() === "") continue;
+          if (top !== null && rect.top > top + 2) before.push(previous);
+          top = rect.top;
+          previous = node.textContent![i];
+        }
+      }
+      return { text, before };
+    });
+    for (const c of breaks.before) expect(c, breaks.text).toBe("/");
+  });
+});

@@ -511,6 +511,7 @@ export const SHELL_CALL_ARGS = {
     ["buttons", "text?"],
   ],
   "plugin:process|restart": [],
+  "plugin:window|set_theme": [["theme", "text?"]],
   "plugin:updater|check": [],
 } as const satisfies Record<string, readonly (readonly [string, ArgKind])[]>;
 

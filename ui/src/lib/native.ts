@@ -36,6 +36,13 @@ export async function confirmDialog(invoke: Invoke, message: string): Promise<bo
   return answer === "Ok";
 }
 
+/** The theme of the window's own popups: "light" or "dark", or null for the desktop's. */
+export type PopupTheme = "light" | "dark" | null;
+
+export async function setPopupTheme(invoke: Invoke, theme: PopupTheme): Promise<void> {
+  await invoke("plugin:window|set_theme", { theme });
+}
+
 /** The application's version text. */
 export async function appVersion(invoke: Invoke): Promise<string> {
   const version = await invoke("plugin:app|version");

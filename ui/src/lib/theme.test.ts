@@ -7,6 +7,7 @@ function env(stored: string | null, systemLight: boolean) {
   const listeners: (() => void)[] = [];
   const root = document.createElement("html");
   const media = { light: systemLight };
+  const popups: (string | null)[] = [];
   const e: ThemeEnv = {
     storage: {
       getItem: (k) => storage.get(k) ?? null,
@@ -20,12 +21,13 @@ function env(stored: string | null, systemLight: boolean) {
         },
         addEventListener: (_: string, fn: () => void) => void listeners.push(fn),
       }) as unknown as MediaQueryList,
+    popups: (theme) => void popups.push(theme),
   };
   const flipSystem = (light: boolean) => {
     media.light = light;
     listeners.forEach((fn) => fn());
   };
-  return { e, storage, root, flipSystem };
+  return { e, storage, root, flipSystem, popups };
 }
 
 describe("theme", () => {
@@ -64,5 +66,26 @@ describe("theme", () => {
     flipSystem(true);
     expect(root.getAttribute("data-theme")).toBe("light");
     expect(readTheme(e)).toBe("auto");
+  });
+
+  it("tells the window's popups the chosen theme, and the desktop's under auto", () => {
+    // stored, then picked → what the popups were told at start and at the pick
+    const cases: [string | null, string, (string | null)[]][] = [
+      [null, "dark", [null, "dark"]],
+      ["light", "auto", ["light", null]],
+      ["dark", "light", ["dark", "light"]],
+      ["sepia", "dark", ["dark", "dark"]],
+    ];
+    for (const [stored, picked, told] of cases) {
+      const { e, popups, flipSystem } = env(stored, true);
+      initTheme(e);
+      applyTheme(e, picked);
+      expect(popups, `${stored} then ${picked}`).toEqual(told);
+      // A change of the desktop's scheme under a fixed choice tells nothing new.
+      if (picked !== "auto") {
+        flipSystem(false);
+        expect(popups).toHaveLength(2);
+      }
+    }
   });
 });

@@ -1,5 +1,7 @@
 // The page against the real command layer and a scripted daemon: what the
 // daemon says reaches the page, and what the page asks reaches the daemon.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { daemonScenario, expect, failure, ok, test } from "./harness";
 
 const row = (page: import("@playwright/test").Page, name: string) =>
@@ -66,4 +68,20 @@ test("without a daemon socket the page shows the daemon stopped", async ({
   await expect(page.locator(".status-pill")).toHaveText("Stopped");
   await expect(page.locator(".toolbar .btn").first()).toHaveText("Start");
   await expect(page.locator(".meta")).toHaveCount(0);
+});
+
+test("a socket that cannot be reached for another reason is an error, and no start is offered", async ({
+  page,
+  openWithDaemon,
+}) => {
+  // the socket's folder is a file: connecting fails, but not because nothing listens
+  const daemon = await openWithDaemon(null, (home) => writeFileSync(join(home, "run"), ""));
+  const failed = page.locator("main.content").getByRole("alert");
+  await expect(failed).toContainText("Not a directory");
+  const answer = JSON.parse(daemon.answers("daemon_running")[0]) as { ok: boolean; error: string };
+  expect(answer.ok).toBe(false);
+  await expect(failed).toHaveText(answer.error);
+  await expect(page.getByRole("button", { name: "Start daemon" })).toHaveCount(0);
+  await expect(page.locator(".toolbar .btn").first()).toBeDisabled();
+  expect(daemon.answers("start_daemon")).toEqual([]);
 });

@@ -154,8 +154,14 @@ async function startDaemon(home: string, scenarioFile: string, log: string) {
 }
 
 interface Fixtures {
-  /** Opens the page on the command layer; without a scenario no daemon runs. */
-  openWithDaemon: (scenario: DaemonScenario | null) => Promise<Daemon>;
+  /**
+   * Opens the page on the command layer; without a scenario no daemon runs.
+   * `prepare` gets the home folder first, to lay out what the test needs there.
+   */
+  openWithDaemon: (
+    scenario: DaemonScenario | null,
+    prepare?: (home: string) => void,
+  ) => Promise<Daemon>;
 }
 
 export const test = base.extend<Fixtures>({
@@ -179,7 +185,8 @@ export const test = base.extend<Fixtures>({
     await serveDist(context);
     await page.exposeBinding("__peltoBridge", (_source, text: string) => bridge.call(text));
 
-    await use(async (scenario) => {
+    await use(async (scenario, prepare) => {
+      prepare?.(home);
       if (scenario) {
         writeFileSync(scenarioFile, JSON.stringify(scenario));
         daemon = await startDaemon(home, scenarioFile, log);

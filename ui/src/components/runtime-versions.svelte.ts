@@ -28,6 +28,11 @@ export class RuntimeVersions<T extends RuntimeVersion = RuntimeVersion> {
   readonly #actions: Actions;
   readonly #lists = new Newest();
 
+  /** The last reading of the versions failed: its error, until an answer comes. */
+  get error(): string | null {
+    return this.#lists.error;
+  }
+
   constructor(deps: RuntimeVersionsDeps<T>) {
     this.#deps = deps;
     this.#actions = new Actions({ ...deps, refresh: () => this.load() });

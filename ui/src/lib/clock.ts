@@ -28,3 +28,26 @@ export function every(clock: Clock, ms: number, fn: () => void): () => void {
     handle = null;
   };
 }
+
+/**
+ * `fn` as a tick: a tick while the previous tick's call is still waiting is
+ * skipped, so a daemon that never answers holds one call, not one per tick.
+ * A failure, thrown or rejected, is dropped.
+ */
+export function skipWhileWaiting(fn: () => unknown): () => void {
+  let waiting = false;
+  return () => {
+    if (waiting) return;
+    waiting = true;
+    let call: unknown;
+    try {
+      call = fn();
+    } catch {
+      waiting = false;
+      return;
+    }
+    void Promise.resolve(call)
+      .catch(() => {})
+      .finally(() => (waiting = false));
+  };
+}

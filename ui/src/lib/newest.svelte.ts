@@ -8,6 +8,8 @@ export class Newest {
   #asked = $state(0);
   /** Answers to asks up to this one are dropped. */
   #settled = $state(0);
+  /** The failure of the newest answer shown, if it failed; an answer or `drop` clears it. */
+  error = $state<string | null>(null);
 
   /** True from an ask until it is answered, overtaken or dropped. */
   get busy(): boolean {
@@ -29,10 +31,14 @@ export class Newest {
     try {
       const value = await call();
       if (!this.#take(ask)) return false;
+      this.error = null;
       show(value);
       return true;
     } catch (reason) {
-      if (this.#take(ask)) fail?.(errorText(reason));
+      if (!this.#take(ask)) return false;
+      const text = errorText(reason);
+      this.error = text;
+      fail?.(text);
       return false;
     }
   }
@@ -40,6 +46,7 @@ export class Newest {
   /** The selection changed or the list was emptied: every answer on its way is dropped. */
   drop(): void {
     this.#settled = this.#asked;
+    this.error = null;
   }
 
   #take(ask: number): boolean {

@@ -50,6 +50,28 @@ describe("Newest", () => {
     expect(await Promise.all(results)).toEqual([false, false]);
   });
 
+  it("holds the shown failure's text until an answer or a drop; an overtaken one sets none", async () => {
+    const newest = new Newest();
+    const load = (call: Promise<unknown>) =>
+      newest.load(
+        () => call,
+        () => {},
+      );
+    await load(Promise.reject("daemon unreachable"));
+    expect(newest.error).toBe("daemon unreachable");
+    await load(Promise.resolve([]));
+    expect(newest.error).toBeNull();
+    const [older, newer] = [deferred(), deferred()];
+    const runs = [load(older.promise), load(newer.promise)];
+    newer.resolve([]);
+    older.reject("timed out");
+    await Promise.all(runs);
+    expect(newest.error).toBeNull();
+    await load(Promise.reject("garbage reply"));
+    newest.drop();
+    expect(newest.error).toBeNull();
+  });
+
   it("drops every answer asked for before a drop, answered or failed", async () => {
     const { shown, calls, results } = asks(3, 1);
     calls[0].resolve("a0");

@@ -3,7 +3,7 @@
 // `Navigation`.
 import { Actions } from "./actions.svelte";
 import type { Api } from "./api";
-import { every, type Clock } from "./clock";
+import { every, skipWhileWaiting, type Clock } from "./clock";
 import { siteUrl } from "./format";
 import { appVersion, askFolder, confirmDialog, pickFolder, PARK_PICKER_TITLE } from "./native";
 import { Newest } from "./newest.svelte";
@@ -74,8 +74,8 @@ export class Shell {
   );
 
   private stop: (() => void) | null = null;
-  // Refreshes overlap when the daemon is slow: each step keeps only its
-  // newest answer.
+  // The timer's refresh waits for its previous one; a refresh after an action
+  // may still overlap it, so each step keeps only its newest answer.
   readonly #runningLoads = new Newest();
   readonly #listLoads = new Newest();
   readonly #nodeLoads = new Newest();
@@ -96,13 +96,36 @@ export class Shell {
     });
   }
 
+  /**
+   * Why the last check of whether the daemon runs failed, or null after an
+   * answer: its state is then unknown, so no start is offered.
+   */
+  get runningError(): string | null {
+    return this.#runningLoads.error;
+  }
+
+  /** The shown sites are not current: the last reading of them failed. */
+  get sitesError(): string | null {
+    return this.#listLoads.error;
+  }
+
+  /** The last reading of the diagnostics failed. */
+  get diagnosticsError(): string | null {
+    return this.#diagnosticLoads.error;
+  }
+
   /** The version bar's restart is under way. */
   get restarting(): boolean {
     return this.#actions.busy("restart");
   }
 
   mount(): void {
-    this.stop = every(this.deps.clock, REFRESH_MS, () => void this.refresh());
+    // a daemon that never answers holds one timer refresh, not one per tick
+    this.stop = every(
+      this.deps.clock,
+      REFRESH_MS,
+      skipWhileWaiting(() => this.refresh()),
+    );
     void this.#versionLoads.load(
       () => appVersion(this.deps.invoke),
       (version) => (this.appVersion = version),
@@ -198,8 +221,10 @@ export class Shell {
   /** The toolbar's Start/Stop and the content's "Start daemon"; the shell is read again either way. */
   async daemonButton(): Promise<void> {
     const { api } = this.deps;
-    this.loading = true;
     const stop = this.running;
+    // with the daemon's state unknown, a start could run a second daemon
+    if (!stop && this.runningError !== null) return;
+    this.loading = true;
     await this.#actions.run(() => (stop ? api.stopDaemon() : api.startDaemon()), {
       message: () => (stop ? DAEMON_STOPPED : DAEMON_STARTED),
       after: null,

@@ -1,5 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { deferred, failure, fakeNative, settle, type Reply } from "../testing/fake-invoke";
+import {
+  deferred,
+  failure,
+  fakeNative,
+  settle,
+  type Deferred,
+  type Reply,
+} from "../testing/fake-invoke";
 import { site, status } from "../testing/fixtures";
 import { makeApi } from "./api";
 import { systemClock } from "./clock";
@@ -166,18 +173,28 @@ describe("refresh", () => {
     beforeEach(() => vi.useFakeTimers());
     afterEach(() => vi.useRealTimers());
 
-    it("runs at mount and every 4000 ms without waiting for the previous run", async () => {
+    it("runs at mount and every 4000 ms, skipping ticks while its previous run waits", async () => {
       const replies = upReplies();
-      replies.daemon_running = () => new Promise(() => {}); // never answers
-      const { shell, native } = setup(replies);
+      const waiting: Deferred<unknown>[] = [];
+      replies.daemon_running = () => {
+        const call = deferred();
+        waiting.push(call);
+        return call.promise;
+      };
+      const { shell } = setup(replies);
       shell.mount();
-      const runs = () => native.commands().filter((c) => c === "daemon_running").length;
-      expect(runs()).toBe(1);
-      await vi.advanceTimersByTimeAsync(REFRESH_MS * 3);
-      expect(runs()).toBe(4);
+      expect(waiting).toHaveLength(1);
+      await vi.advanceTimersByTimeAsync(REFRESH_MS * 3); // a daemon that never answers
+      expect(waiting).toHaveLength(1);
+      void shell.refresh(); // a refresh after an action is not the timer's: it runs
+      expect(waiting).toHaveLength(2);
+      waiting[0].reject("daemon unreachable: timed out");
+      await vi.advanceTimersByTimeAsync(REFRESH_MS);
+      expect(waiting).toHaveLength(3);
+      for (const call of waiting) call.resolve(false);
       shell.unmount();
       await vi.advanceTimersByTimeAsync(REFRESH_MS * 3);
-      expect(runs()).toBe(4);
+      expect(waiting).toHaveLength(3);
     });
   });
 });
@@ -263,6 +280,25 @@ describe("daemon controls", () => {
       expect(s.loading).toBe(false);
     },
   );
+
+  it("a failed daemon check is an error, not a stopped daemon: nothing is started", async () => {
+    const reason =
+      "connecting to /home/dev/.pelto/run/peltod.sock: Too many open files (os error 24)";
+    const replies: Record<string, Reply> = { daemon_running: failure(reason), start_daemon: "x" };
+    const { s, shell, native, toasts } = setup(replies);
+    await shell.refresh();
+    expect([s.running, s.runningError, s.loading]).toEqual([false, reason, false]);
+    expect(toasts).toEqual([reason]);
+    await shell.daemonButton();
+    expect(native.commands()).not.toContain("start_daemon");
+    expect(s.loading).toBe(false);
+    // an answer clears it, and a start is offered again
+    native.replies.daemon_running = false;
+    await shell.refresh();
+    expect(s.runningError).toBeNull();
+    await shell.daemonButton();
+    expect(native.commands()).toContain("start_daemon");
+  });
 
   it("a failing start shows the native text unchanged and still refreshes", async () => {
     const text = "spawning daemon: No such file or directory (os error 2)";

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { systemClock } from "./clock";
-import { Toast } from "./toast.svelte";
+import { SHOWN_CHARS, shownText, Toast } from "./toast.svelte";
 
 describe("toast", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -47,5 +47,16 @@ describe("toast", () => {
       now = event.at;
       event.run();
     }
+  });
+
+  it("shows at most SHOWN_CHARS of a long text and keeps the whole of it", () => {
+    const toast = new Toast(systemClock);
+    const long = "x".repeat(1024 * 1024);
+    toast.show(long);
+    expect(toast.text).toBe(long);
+    expect(toast.shown).toBe("x".repeat(SHOWN_CHARS) + "…");
+    toast.show("daemon started");
+    expect(toast.shown).toBe("daemon started");
+    expect(shownText("y".repeat(SHOWN_CHARS))).toBe("y".repeat(SHOWN_CHARS));
   });
 });

@@ -99,6 +99,11 @@ export class DatabaseBrowser {
   /** The cell writes; nothing is read again after them. */
   readonly #actions: Actions;
 
+  /** The connections could not be listed: the error, shown in the list's place. */
+  get connectionsError(): string | null {
+    return this.#connectionLoads.error;
+  }
+
   constructor(deps: BrowserDeps) {
     this.api = deps.api;
     this.notify = deps.notify;
@@ -113,7 +118,7 @@ export class DatabaseBrowser {
         this.connections = list;
         this.loaded = true;
       },
-      // the view then shows its empty state
+      // the view then shows the failure in the list's place
       () => (this.loaded = true),
     );
     if (!listed) return;

@@ -25,6 +25,16 @@ export class LogViewer {
   // are dropped.
   readonly #entryLoads = new Newest();
 
+  /** The last reading of the sources failed: its error, until an answer comes. */
+  get sourcesError(): string | null {
+    return this.#sourceLoads.error;
+  }
+
+  /** The same for the selected source's entries. */
+  get entriesError(): string | null {
+    return this.#entryLoads.error;
+  }
+
   constructor(deps: LogViewerDeps) {
     this.#deps = deps;
     this.actions = new Actions({ ...deps, refresh: () => {} });

@@ -111,13 +111,18 @@ describe("the reader and late answers", () => {
     expect(app.toasts).toEqual(["daemon unreachable: Connection refused (os error 111)"]);
   });
 
-  it("keeps the newer list when two polls answer out of order", async () => {
+  it("skips polls while one waits; keeps the newer list when Clear all's reload overtakes it", async () => {
     vi.useFakeTimers();
     try {
       const polls = heldReplies();
       const { native, target } = render();
+      await shown(target);
       native.replies.mail_list = polls.reply;
-      await vi.advanceTimersByTimeAsync(MAIL_POLL_MS * 2);
+      await vi.advanceTimersByTimeAsync(MAIL_POLL_MS * 3);
+      expect(polls.count).toBe(1);
+      target.querySelector<HTMLButtonElement>(".bar .btn")!.click();
+      await settle();
+      expect(polls.count).toBe(2);
       polls.answer(1, [summary(3, "Newer")]);
       await settle();
       polls.answer(0, [summary(1, "Older")]);

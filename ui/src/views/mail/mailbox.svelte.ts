@@ -19,6 +19,11 @@ export class Mailbox {
   // reader was closed.
   readonly #reader = new Newest();
 
+  /** The last reading of the list failed: its error, until an answer comes. */
+  get error(): string | null {
+    return this.#lists.error;
+  }
+
   constructor(deps: MailboxDeps) {
     this.#deps = deps;
     this.actions = new Actions({ ...deps, refresh: () => this.load() });

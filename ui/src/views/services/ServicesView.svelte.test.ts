@@ -80,16 +80,23 @@ describe("Services view", () => {
     expect(app.toasts).toEqual([text]);
   });
 
-  it("keeps the newer list when two polls answer out of order", async () => {
+  it("skips polls while one waits; keeps the newer list when a reload overtakes it", async () => {
     vi.useFakeTimers();
     try {
       const polls = heldReplies();
-      const { target } = await render({ service_list: polls.reply });
-      await vi.advanceTimersByTimeAsync(SERVICES_POLL_MS);
-      expect(polls.count).toBe(2);
-      polls.answer(1, [{ ...mysql, version: "8.4.9" }]);
+      const { target } = await render({ service_list: polls.reply, service_start: "started" });
+      await vi.advanceTimersByTimeAsync(SERVICES_POLL_MS * 3);
+      expect(polls.count).toBe(1);
+      polls.answer(0, [mysql]);
       await settle();
-      polls.answer(0, [{ ...mysql, version: "8.4.3" }]);
+      flushSync();
+      button(target, "Start").click(); // its success reads the list again, then a poll asks
+      await settle();
+      await vi.advanceTimersByTimeAsync(SERVICES_POLL_MS);
+      expect(polls.count).toBe(3);
+      polls.answer(2, [{ ...mysql, version: "8.4.9" }]);
+      await settle();
+      polls.answer(1, [{ ...mysql, version: "8.4.3" }]);
       await settle();
       flushSync();
       expect(target.querySelector(".sub")?.textContent).toBe("8.4.9 · Port 3306");

@@ -19,6 +19,11 @@ export class ServiceList {
   readonly #deps: ServiceListDeps;
   readonly #lists = new Newest();
 
+  /** The last reading of the list failed: its error, until an answer comes. */
+  get error(): string | null {
+    return this.#lists.error;
+  }
+
   constructor(deps: ServiceListDeps) {
     this.#deps = deps;
     this.actions = new Actions({ ...deps, refresh: () => this.load() });

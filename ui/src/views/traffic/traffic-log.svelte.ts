@@ -32,6 +32,11 @@ export abstract class TrafficLog {
   /** the open entry's detail: an entry left drops it */
   protected readonly openLoads = new Newest();
 
+  /** The last reading of the entries failed: its error, until an answer comes. */
+  get error(): string | null {
+    return this.polls.error;
+  }
+
   constructor(deps: TrafficDeps) {
     this.deps = deps;
     this.actions = new Actions({ ...deps, refresh: () => {} });

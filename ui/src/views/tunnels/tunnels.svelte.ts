@@ -33,6 +33,16 @@ export class TunnelsState {
   readonly #requests = new Newest();
 
   /** `sites`: the sites known when the view opens; the first one is selected. */
+  /** The last reading of the tunnel list failed: its error, until an answer comes. */
+  get error(): string | null {
+    return this.#lists.error;
+  }
+
+  /** The same for the inspected requests. */
+  get requestsError(): string | null {
+    return this.#requests.error;
+  }
+
   constructor(deps: TrafficDeps, sites: readonly SiteRef[]) {
     this.#deps = deps;
     this.actions = new Actions({ ...deps, refresh: () => this.poll() });

@@ -1,6 +1,9 @@
 // A view whose own load fails shows the failure where its list would be,
 // never the text of an empty list; a long error is cut; a failed check of
 // whether the daemon runs offers no start.
+import type { Page } from "@playwright/test";
+import { activityFixture } from "./fixtures/palette";
+import { navTo, trafficFixture } from "./fixtures/traffic";
 import { expect, scenario, test } from "./harness";
 import { toast } from "./toast";
 
@@ -89,3 +92,93 @@ test("Sites keeps the rows it has, marked not current, while reading them fails"
   await expect(content.getByRole("alert")).toHaveCount(0, { timeout: 10_000 });
   await expect(table).not.toHaveClass(/stale/);
 });
+
+// A read that a view needs besides its list: while it fails, the view says
+// what it does not know where it would show it, instead of showing the state
+// a missing answer would suggest; the next answer clears the line.
+// label, the failing command, how the place is reached, the line it shows,
+// what must not show meanwhile, how the read is made again
+type Reach = (page: Page) => Promise<void>;
+const openPalette: Reach = async (page) => {
+  await page.keyboard.press("Control+k");
+  await expect(page.getByRole("dialog", { name: "Go to site" })).toBeVisible();
+};
+const reopenPalette: Reach = async (page) => {
+  await page.keyboard.press("Escape");
+  await openPalette(page);
+};
+const toRequests: Reach = (page) => navTo(page, "Requests");
+const clickCapture: Reach = (page) =>
+  page.locator("main.content").getByRole("button", { name: "SQL" }).click();
+const waitForPoll: Reach = async () => {};
+
+const SECONDARY: [string, string, Reach, string, string | null, Reach][] = [
+  [
+    "Sites' tunnels",
+    "tunnel_list",
+    waitForPoll,
+    "Sharing and dev state unknown",
+    null,
+    waitForPoll,
+  ],
+  ["Sites' dev list", "dev_list", waitForPoll, "Sharing and dev state unknown", null, waitForPoll],
+  [
+    "Requests' SQL capture",
+    "sql_capture_status",
+    toRequests,
+    "SQL capture state unknown",
+    "◎ SQL",
+    clickCapture,
+  ],
+  [
+    "the palette's git activity",
+    "site_activity",
+    openPalette,
+    "Recent activity unknown",
+    "Nothing worked on yet",
+    reopenPalette,
+  ],
+  [
+    "the palette's request log",
+    "request_log",
+    openPalette,
+    "Recent activity unknown",
+    "Nothing worked on yet",
+    reopenPalette,
+  ],
+];
+
+for (const [label, cmd, reach, what, misleading, readAgain] of SECONDARY) {
+  test(`${label}: a failed read is shown, not the state it would suggest`, async ({
+    page,
+    open,
+  }) => {
+    const native = await open(
+      scenario(),
+      trafficFixture({}),
+      activityFixture({ git: {}, requests: [] }),
+    );
+    await expect(page.locator("table.sites tbody tr")).toHaveCount(5);
+    await native.override(cmd, { error: FAILED });
+    await reach(page);
+    const alert = page.getByRole("alert").filter({ hasText: what });
+    await expect(alert).toHaveText(`${what}: ${FAILED}`, { timeout: 10_000 });
+    if (misleading !== null) await expect(page.locator("body")).not.toContainText(misleading);
+    if (cmd === "sql_capture_status") {
+      // a toggle that does not know the state does not set it
+      await clickCapture(page);
+      await expect(alert).toBeVisible();
+      expect(await native.calls("sql_capture_set")).toEqual([]);
+    }
+    if (label.startsWith("Sites")) {
+      await expect(page.locator("table.sites button[title='Share publicly']").first()).toHaveClass(
+        /stale/,
+      );
+    }
+
+    await native.override(cmd, null);
+    await readAgain(page);
+    await expect(alert).toHaveCount(0, { timeout: 10_000 });
+    if (misleading !== null) await expect(page.locator("body")).toContainText(misleading);
+  });
+}

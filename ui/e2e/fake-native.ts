@@ -104,6 +104,8 @@ export function installFakeNative(scenario: Scenario): void {
         return model.tunnels;
       case "dev_list":
         return model.dev;
+      case "sql_capture_status":
+        return { enabled: false, note: "SQL capture is off" };
       case "secure_site": {
         const site = siteByName(args.name);
         if (!site) throw `no site named ${args.name}`;

@@ -115,6 +115,11 @@ export function sectionLabel(
   return "Recently worked on";
 }
 
+/** Before the failure's text when what the palette lists could not be read. */
+export function failureLabel(mode: Mode): string {
+  return mode === "actions" ? "The site's actions could not be read" : "Recent activity unknown";
+}
+
 export function emptyText(mode: Mode, query: string, actionCount: number): string {
   if (mode === "actions") return actionCount > 0 ? "No action matches." : "Loading…";
   if (mode === "commands") return "No command matches.";

@@ -109,7 +109,16 @@ export class Palette {
     void this.readActivity();
   }
 
-  /** The recent git activity and requests of the sites; a failure reads as none. */
+  /**
+   * Why what the palette lists could not be read: in actions mode the site's
+   * actions, otherwise the activity that orders the recent sites.
+   */
+  get error(): string | null {
+    if (this.mode === "actions") return this.#actionLoads.error;
+    return this.#gitLoads.error ?? this.#requestLoads.error;
+  }
+
+  /** The recent git activity and requests of the sites; a failure empties its map (see `error`). */
   async readActivity(): Promise<void> {
     const { api } = this.deps;
     const paths = this.props()

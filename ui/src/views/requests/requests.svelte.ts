@@ -14,6 +14,7 @@ export const REQUEST_LIMIT = 200;
 export const NO_SUCH_REQUEST = "No request with that id";
 export const EXPLAIN_COPIED = "Copied debugging bundle — paste it into your AI assistant";
 export const CAPTURE_TIP = "Correlate SQL queries with requests (MySQL)";
+export const CAPTURE_UNKNOWN = "SQL capture state unknown";
 
 export class RequestsState extends TrafficLog {
   filter = $state("");
@@ -64,7 +65,15 @@ export class RequestsState extends TrafficLog {
     this.chain = null;
   }
 
-  /** Reads the capture state once; a failure leaves none held (the toggle then turns capture on). */
+  /** Why the capture state could not be read, until it is read or set. */
+  get captureError(): string | null {
+    return this.#captureReads.error;
+  }
+
+  /**
+   * Reads the capture state; a failure leaves none held and is kept in
+   * `captureError`. Before the first answer the toggle turns capture on.
+   */
   async readCapture(): Promise<void> {
     await this.#captureReads.load(
       () => this.deps.api.sqlCaptureStatus(),
@@ -78,7 +87,9 @@ export class RequestsState extends TrafficLog {
     void this.poll();
   }
 
+  /** Sets capture the other way; while its state is unknown after a failed read, reads it again instead. */
   async toggleCapture(): Promise<void> {
+    if (this.captureError !== null) return this.readCapture();
     const enable = !(this.capture?.enabled ?? false);
     await this.actions.run(() => this.deps.api.sqlCaptureSet(enable), {
       busy: "capture",

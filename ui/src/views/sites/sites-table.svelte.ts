@@ -41,7 +41,15 @@ export class SitesTable {
     });
   }
 
-  /** The tunnels, then the dev list; a failure keeps the previous list. */
+  /**
+   * Why the sharing or dev state could not be read, while it could not: the
+   * lists then keep what they last held, which may no longer be true.
+   */
+  get stateError(): string | null {
+    return this.#tunnelLoads.error ?? this.#devLoads.error;
+  }
+
+  /** The tunnels, then the dev list; a failure keeps the previous list (see `stateError`). */
   async poll(): Promise<void> {
     const { api } = this.deps;
     await this.#tunnelLoads.load(

@@ -94,5 +94,7 @@ export function shareToast(hostname: string, publicUrl: string, copied: boolean)
   return `Sharing ${hostname} → ${publicUrl}${copied ? " (copied)" : ""}`;
 }
 
+/** Over the table while the tunnel or dev list could not be read. */
+export const STATE_UNKNOWN = "Sharing and dev state unknown";
 export const NO_MATCH = (filter: string): string => `No site matches “${filter}”. `;
 export const FILTER_PLACEHOLDER = `Filter by name, path, driver or PHP…   /  or  ${shortcut("F")}`;

@@ -3,6 +3,7 @@
 // whether the daemon runs offers no start.
 import type { Page } from "@playwright/test";
 import { activityFixture } from "./fixtures/palette";
+import { toolsFixture } from "./fixtures/tools";
 import { navTo, trafficFixture } from "./fixtures/traffic";
 import { expect, scenario, test } from "./harness";
 import { toast } from "./toast";
@@ -96,8 +97,8 @@ test("Sites keeps the rows it has, marked not current, while reading them fails"
 // A read that a view needs besides its list: while it fails, the view says
 // what it does not know where it would show it, instead of showing the state
 // a missing answer would suggest; the next answer clears the line.
-// label, the failing command, how the place is reached, the line it shows,
-// what must not show meanwhile, how the read is made again
+// Each row: the failing command, how its place is reached, the line shown
+// there, a text that must not show meanwhile, how the read is made again.
 type Reach = (page: Page) => Promise<void>;
 const openPalette: Reach = async (page) => {
   await page.keyboard.press("Control+k");
@@ -111,44 +112,75 @@ const toRequests: Reach = (page) => navTo(page, "Requests");
 const clickCapture: Reach = (page) =>
   page.locator("main.content").getByRole("button", { name: "SQL" }).click();
 const waitForPoll: Reach = async () => {};
+const toTools: Reach = (page) => navTo(page, "Tools");
+const backToTools: Reach = async (page) => {
+  await navTo(page, "Services");
+  await toTools(page);
+};
 
-const SECONDARY: [string, string, Reach, string, string | null, Reach][] = [
-  [
-    "Sites' tunnels",
-    "tunnel_list",
-    waitForPoll,
-    "Sharing and dev state unknown",
-    null,
-    waitForPoll,
-  ],
-  ["Sites' dev list", "dev_list", waitForPoll, "Sharing and dev state unknown", null, waitForPoll],
-  [
-    "Requests' SQL capture",
-    "sql_capture_status",
-    toRequests,
-    "SQL capture state unknown",
-    "◎ SQL",
-    clickCapture,
-  ],
-  [
-    "the palette's git activity",
-    "site_activity",
-    openPalette,
-    "Recent activity unknown",
-    "Nothing worked on yet",
-    reopenPalette,
-  ],
-  [
-    "the palette's request log",
-    "request_log",
-    openPalette,
-    "Recent activity unknown",
-    "Nothing worked on yet",
-    reopenPalette,
-  ],
+interface Secondary {
+  label: string;
+  cmd: string;
+  reach: Reach;
+  what: string;
+  misleading: string | null;
+  readAgain: Reach;
+}
+const SITES = "Sharing and dev state unknown";
+const ACTIVITY = "Recent activity unknown";
+const NOTHING_RECENT = "Nothing worked on yet";
+const SECONDARY: Secondary[] = [
+  {
+    label: "Sites' tunnels",
+    cmd: "tunnel_list",
+    reach: waitForPoll,
+    what: SITES,
+    misleading: null,
+    readAgain: waitForPoll,
+  },
+  {
+    label: "Sites' dev list",
+    cmd: "dev_list",
+    reach: waitForPoll,
+    what: SITES,
+    misleading: null,
+    readAgain: waitForPoll,
+  },
+  {
+    label: "Requests' SQL capture",
+    cmd: "sql_capture_status",
+    reach: toRequests,
+    what: "SQL capture state unknown",
+    misleading: "◎ SQL",
+    readAgain: clickCapture,
+  },
+  {
+    label: "the palette's git activity",
+    cmd: "site_activity",
+    reach: openPalette,
+    what: ACTIVITY,
+    misleading: NOTHING_RECENT,
+    readAgain: reopenPalette,
+  },
+  {
+    label: "the palette's request log",
+    cmd: "request_log",
+    reach: openPalette,
+    what: ACTIVITY,
+    misleading: NOTHING_RECENT,
+    readAgain: reopenPalette,
+  },
+  {
+    label: "Tools' Xdebug status",
+    cmd: "debug_status",
+    reach: toTools,
+    what: "Xdebug state unknown",
+    misleading: null,
+    readAgain: backToTools,
+  },
 ];
 
-for (const [label, cmd, reach, what, misleading, readAgain] of SECONDARY) {
+for (const { label, cmd, reach, what, misleading, readAgain } of SECONDARY) {
   test(`${label}: a failed read is shown, not the state it would suggest`, async ({
     page,
     open,
@@ -157,6 +189,7 @@ for (const [label, cmd, reach, what, misleading, readAgain] of SECONDARY) {
       scenario(),
       trafficFixture({}),
       activityFixture({ git: {}, requests: [] }),
+      toolsFixture({ xdebug: { enabled: false, port: 9003, builds: [] } }),
     );
     await expect(page.locator("table.sites tbody tr")).toHaveCount(5);
     await native.override(cmd, { error: FAILED });

@@ -25,7 +25,12 @@ export class XdebugSwitch {
     return this.#actions.busy("xdebug");
   }
 
-  /** Reads the status; a failure leaves the switch disabled. */
+  /** Why the status could not be read, until it is read. */
+  get error(): string | null {
+    return this.#reads.error;
+  }
+
+  /** Reads the status; a failure leaves the switch disabled (see `error`). */
   load(): Promise<boolean> {
     return this.#reads.load(
       () => this.#deps.api.debugStatus(),

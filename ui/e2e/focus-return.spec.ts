@@ -202,7 +202,7 @@ test("a palette command that shows another view leaves the focus on its heading"
   page,
   open,
 }) => {
-  await open(scenario(), mailFixture({ mails: [mail(1, "Order confirmation #2")] }));
+  await open(scenario(), mailFixture({ mails: [mail(1, "Order confirmation #2", {})] }));
   await expect(page.locator(".status-pill")).toHaveText("Running");
   await from(goToSite)(page);
   await search(page).fill(">go to mail");

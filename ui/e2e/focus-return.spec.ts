@@ -230,3 +230,20 @@ test("Escape in the Sites filter empties it and leaves the focus on the Sites he
   await page.keyboard.press("Tab");
   await expect(goToSite(page)).toBeFocused();
 });
+
+test("Escape on the focus chip's × ends focus mode with the focus in the filter", async ({
+  page,
+  open,
+}) => {
+  await open();
+  await expect(page.locator(".status-pill")).toHaveText("Running");
+  await from(goToSite)(page);
+  await search(page).fill("blog");
+  await search(page).press("Enter");
+  const chipX = page.getByRole("button", { name: "Show all sites" });
+  await chipX.focus();
+  await page.keyboard.press("Escape");
+  await expect(page.locator(".focus-chip")).toHaveCount(0);
+  await expect(page.locator("table.sites tbody tr")).toHaveCount(5);
+  await expect(page.getByPlaceholder(/Filter by name/)).toBeFocused();
+});

@@ -133,26 +133,35 @@ TEST_F(Leftovers, WithoutUnnamedFilesACleanupNeverTakesAFileBeingMade) {
   const std::string program = elf_program("new pelto-gui 1.12.5\n");
   std::atomic<bool> done{false};
   std::atomic<int> cleanups{0};
-  std::thread cleaner([&] {
-    while (!done) {
-      remove_leftovers(executable_);
-      ++cleanups;
-    }
-  });
-  constexpr int kStagings = 2000;
+  std::vector<std::thread> cleaners;
+  for (int i = 0; i < 2; ++i) {
+    cleaners.emplace_back([&] {
+      while (!done) {
+        remove_leftovers(executable_);
+        ++cleanups;
+      }
+    });
+  }
+  // Each file made is checked to be still there, under its name, as the one
+  // being written; the last is installed.
+  constexpr int kStagings = 5000;
   int failures = 0;
   std::string first_failure;
   for (int i = 0; i < kStagings; ++i) {
     auto staged = StagedExecutable::create(executable_, StagedExecutable::Unnamed::kNever);
     std::expected<void, std::string> result =
         staged ? staged->append(program) : std::unexpected(staged.error());
-    if (result) result = staged->commit();
-    if (!result) {
-      if (failures++ == 0) first_failure = result.error();
+    struct stat named {};
+    struct stat held {};
+    if (result && (::stat(staged->path().c_str(), &named) != 0 ||
+                   ::fstat(staged->fd(), &held) != 0 || named.st_ino != held.st_ino)) {
+      result = std::unexpected(staged->path() + " is gone");
     }
+    if (result && i + 1 == kStagings) result = staged->commit();
+    if (!result && failures++ == 0) first_failure = result.error();
   }
   done = true;
-  cleaner.join();
+  for (auto& cleaner : cleaners) cleaner.join();
   EXPECT_EQ(failures, 0) << "of " << kStagings << ", first: " << first_failure;
   EXPECT_GT(cleanups.load(), 0);
   EXPECT_EQ(read_file(executable_), program);

@@ -91,6 +91,16 @@ describe("SelectPick", () => {
       [["pointer"], ["change", "8.2"], ["leave"]],
       ["8.2"],
     ],
+    [
+      "after Enter (which opens the list in WebKitGTK) a pick in the list is meant at once",
+      [
+        ["key", "ArrowDown"],
+        ["change", "8.2"],
+        ["key", "Enter"],
+        ["change", "8.3"],
+      ],
+      ["8.2", "8.3"],
+    ],
     ["a value the app puts in is no pick", [["shown", "8.3"], ["leave"], ["key", "Enter"]], []],
     [
       "after the app shows the reported value, a later pick is new against it",

@@ -31,10 +31,15 @@ export class SelectPick {
   }
 
   keyDown(key: string, altKey: boolean): void {
-    if (key === "Enter") this.confirm();
-    else if (OPENING.has(key) || (altKey && (key === "ArrowDown" || key === "ArrowUp")))
+    // Enter confirms; in WebKitGTK it also opens the list, whose pick is meant.
+    if (key === "Enter") {
+      this.confirm();
       this.#held = false;
-    else if (!NEUTRAL.has(key)) this.#held = true;
+    } else if (OPENING.has(key) || (altKey && (key === "ArrowDown" || key === "ArrowUp"))) {
+      this.#held = false;
+    } else if (!NEUTRAL.has(key)) {
+      this.#held = true;
+    }
   }
 
   /** The select's `change` event. */

@@ -9,7 +9,7 @@ function page(withHeading = true) {
     <div class="app">
       <button class="opener">open</button>
       <main>
-        ${withHeading ? '<h2 tabindex="-1" data-view-heading>Sites</h2>' : ""}
+        ${withHeading ? '<h1 tabindex="-1" data-view-heading>Sites</h1>' : ""}
         <button class="first" disabled>busy</button>
         <button class="second">Start daemon</button>
       </main>
@@ -28,19 +28,19 @@ describe("OverlayFocus", () => {
     lands: string;
   }[] = [
     { name: "the opener is still there", meanwhile: () => {}, lands: ".opener" },
-    { name: "the opener is gone", meanwhile: (p) => p.opener.remove(), lands: "h2" },
+    { name: "the opener is gone", meanwhile: (p) => p.opener.remove(), lands: "h1" },
     {
       name: "the opener is disabled",
       meanwhile: (p) => p.opener.setAttribute("disabled", ""),
-      lands: "h2",
+      lands: "h1",
     },
     {
       name: "another view is shown",
       meanwhile: (p) => {
-        const heading = p.$("h2").cloneNode(true) as HTMLElement;
-        p.$("h2").replaceWith(heading);
+        const heading = p.$("h1").cloneNode(true) as HTMLElement;
+        p.$("h1").replaceWith(heading);
       },
-      lands: "h2",
+      lands: "h1",
     },
     {
       name: "no view is shown and the opener is gone",
@@ -83,7 +83,7 @@ describe("OverlayFocus", () => {
     const focus = new OverlayFocus();
     focus.opened();
     focus.closed();
-    expect(document.activeElement).toBe(p.$("h2"));
+    expect(document.activeElement).toBe(p.$("h1"));
   });
 });
 

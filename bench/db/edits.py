@@ -18,6 +18,7 @@ stops the measurement.
 
 import argparse
 import json
+import os
 import random
 import statistics
 import subprocess
@@ -48,6 +49,7 @@ def main():
     proc = subprocess.Popen([a.bridge], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     send(proc, 0, "db_connections")
     ids = random.Random(7)
+    token = f"{os.getpid()}-{time.time_ns()}"
     times = {a.small: [], a.big: []}
     call = 1
     for round_ in range(a.rounds):
@@ -57,7 +59,7 @@ def main():
             for _ in range(a.calls):
                 key = a.keys_as.format(ids.randint(1, 1000))
                 written = send(proc, call, "db_update_cell", key=a.key, table=table, column="v",
-                               value=f"edit {call}", pk=[["id", key]])
+                               value=f"edit {token} {call}", pk=[["id", key]])
                 if written != 1:
                     sys.exit(f"edits: {table} id {key}: {written} rows written")
                 call += 1

@@ -136,9 +136,9 @@ Bounds bounds(const SqlDialect& d, KeyKind kind, const std::string& column,
       // shortest form that reads back as it.
       if (const auto number = number_text(text)) {
         const double slack = std::max(std::fabs(number->value) * 1e-12, 1e-300);
-        if (auto around = range(name, number->value - slack, number->value + slack)) {
-          alternatives.push_back(*around);
-        }
+        auto around = range(name, number->value - slack, number->value + slack);
+        if (!around) return std::nullopt;
+        alternatives.push_back(*around);
       } else if (text == "inf" || text == "-inf") {
         alternatives.push_back(name + (text == "inf" ? " >= 9e999" : " <= -9e999"));
       }

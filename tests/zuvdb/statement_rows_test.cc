@@ -32,13 +32,15 @@ const std::vector<std::string> kEveryEngine = {
 };
 
 // What differs between the engines, as data: the fixture, the table that
-// takes the writes, the further texts the engine answers with rows, and the
-// count it reports for one inserted row.
+// takes the writes, the further texts the engine answers with rows, the
+// count it reports for one inserted row, and an insert that returns its row
+// where the engine shows such rows.
 struct SqliteSide {
   static constexpr Engine kEngine = Engine::Sqlite;
   using Fixture = testing_support::SqliteFile;
   static constexpr const char* kTable = "CREATE TABLE w (a INTEGER)";
   static constexpr std::uint64_t kInserted = 1;
+  static constexpr const char* kReturning = nullptr;  // refused: a write that yields rows
   static std::vector<std::string> row_texts() {
     return {"/* note */ select * from (select 1 as n)",
             "-- note\nwith x(n) as (select 1) select n from x"};
@@ -50,6 +52,7 @@ struct MysqlSide {
   using Fixture = testing_support::MysqlTest;
   static constexpr const char* kTable = "CREATE TABLE w (a INT)";
   static constexpr std::uint64_t kInserted = 1;
+  static constexpr const char* kReturning = "insert into w values (3) returning a";
   static std::vector<std::string> row_texts() {
     return {"(select 1 as n)", " ( /* a */ (select 1 as n))", "# note\nselect 1 as n",
             "/* note */ (select 1 as n) union (select 1 as n)"};
@@ -61,6 +64,7 @@ struct PostgresSide {
   using Fixture = testing_support::PostgresTest;
   static constexpr const char* kTable = "CREATE TABLE w (a int)";
   static constexpr std::uint64_t kInserted = 1;
+  static constexpr const char* kReturning = "insert into w values (3) returning a";
   static std::vector<std::string> row_texts() {
     return {"(select 1 as n)", " ( /* a */ (select 1 as n))"};
   }
@@ -72,6 +76,7 @@ struct ClickHouseSide {
   using Fixture = testing_support::ClickHouseTest;
   static constexpr const char* kTable = "CREATE TABLE w (a UInt8) ENGINE = Memory";
   static constexpr std::uint64_t kInserted = 0;
+  static constexpr const char* kReturning = nullptr;
   static std::vector<std::string> row_texts() {
     return {"(select 1 as n)", " ( /* a */ (select 1 as n));", "select ';' as n2, 1 as n;",
             "select 1 as n -- a comment without a line end"};
@@ -122,7 +127,16 @@ TYPED_TEST(StatementRows, WritesBehindACommentAreCounted) {
     EXPECT_EQ(r->rows_affected, TypeParam::kInserted);
     EXPECT_TRUE(r->columns.empty());
   }
-  EXPECT_EQ(this->run("select a from w order by a").rows, (Rows{{"1"}, {"2"}}));
+  Rows stored = {{"1"}, {"2"}};
+  if constexpr (TypeParam::kReturning != nullptr) {
+    // A write that returns rows shows them, and is made.
+    auto r = run_query(c, TypeParam::kReturning, 500);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->is_select);
+    EXPECT_EQ(r->rows, (Rows{{"3"}}));
+    stored.push_back({"3"});
+  }
+  EXPECT_EQ(this->run("select a from w order by a").rows, stored);
 }
 
 }  // namespace

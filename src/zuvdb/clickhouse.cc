@@ -7,6 +7,7 @@
 
 #include "json/utf8.h"
 #include "zuvdb/clickhouse_http.h"
+#include "zuvdb/clickhouse_statement.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/texts.h"
 
@@ -172,10 +173,16 @@ TabSeparated parse_tab_separated(std::string_view text, std::uint64_t max_rows, 
 
 Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::string_view sql,
                                      std::uint64_t max_rows) {
-  const bool read_only = is_read_only(sql);
+  // A statement read after its leading comments and parentheses; its format
+  // clause goes after its last token, before any closing semicolon.
+  const bool read_only = is_read_only(clickhouse_first_word(sql));
   HttpPost request;
-  request.body = std::string(sql);
-  if (read_only) request.body += "\nFORMAT TabSeparatedWithNamesAndTypes";
+  if (read_only) {
+    request.body = std::string(sql.substr(0, clickhouse_statement_end(sql)));
+    request.body += "\nFORMAT TabSeparatedWithNamesAndTypes";
+  } else {
+    request.body = std::string(sql);
+  }
   request.url = url_of(endpoint);
   request.url_settings = settings_for(read_only, max_rows);
   request.headers = {{"X-ClickHouse-User", endpoint.user}, {"X-ClickHouse-Key", endpoint.password}};

@@ -28,10 +28,11 @@ inline constexpr std::size_t kClickHouseBodyLimit = 10'485'760;
 // "SELECT 1".
 Result<ClickHouseEndpoint> clickhouse_connect(const ConnectionConfig& config);
 
-// Sends one statement. A read (is_read_only) comes back as at most
-// `max_rows` rows; a write as an affected-row count of 0, since the server
-// reports none. It decides read or write itself and measures its own time:
-// the engine's run_statement is this.
+// Sends one statement. A read (is_read_only from the statement's first
+// word, after its comments and parentheses) comes back as at most `max_rows`
+// rows; a write as an affected-row count of 0, since the server reports
+// none. It decides read or write itself and measures its own time: the
+// engine's run_statement is this.
 Result<QueryResult> clickhouse_query(const ClickHouseEndpoint& endpoint, std::string_view sql,
                                      std::uint64_t max_rows);
 

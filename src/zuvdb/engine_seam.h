@@ -28,7 +28,8 @@ concept EngineOperations = requires(const H& handle, std::string_view text, std:
                                     bool read_only, std::chrono::steady_clock::time_point start,
                                     const PairList& pairs) {
   // One SQL text: a read keeps at most `max_rows` rows; a write reports the
-  // affected-row count. `read_only` is is_read_only(text).
+  // affected-row count. `read_only` is is_read_only(text); a statement the
+  // engine answers with rows is a read as well.
   { run_statement(handle, text, max_rows, read_only, start) } -> std::same_as<Result<QueryResult>>;
   { list_tables(handle) } -> std::same_as<Result<std::vector<std::string>>>;
   { list_foreign_keys(handle) } -> std::same_as<Result<std::vector<ForeignKey>>>;

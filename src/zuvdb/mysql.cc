@@ -181,7 +181,10 @@ Result<QueryResult> run_statement(const MysqlHandle& handle, std::string_view sq
                                   std::chrono::steady_clock::time_point start) {
   MYSQL* m = handle.session().get();
   if (mariadb().mysql_real_query(m, sql.data(), sql.size()) != 0) return fail(error_text(m));
-  return read_only ? read(m, max_rows, start) : write(m, start);
+  // The server says whether rows came back (a comment or a parenthesis before
+  // a SELECT, a RETURNING clause): such rows are shown, never dropped.
+  const bool rows_came = mariadb().mysql_field_count(m) != 0;
+  return read_only || rows_came ? read(m, max_rows, start) : write(m, start);
 }
 
 }  // namespace pelto::zuvdb

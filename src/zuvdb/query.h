@@ -32,6 +32,9 @@ struct QueryResult {
 bool is_read_only(std::string_view sql);
 
 // Reads keep at most `max_rows` rows; writes report the affected-row count.
+// A text is read when is_read_only says so, or when the engine answers it
+// with rows although its first word is no read's (a comment or a parenthesis
+// before a SELECT): its rows are shown, not dropped.
 Result<QueryResult> run_query(const Connection& connection, std::string_view sql,
                               std::uint64_t max_rows);
 

@@ -135,7 +135,12 @@ Result<QueryResult> run_statement(const SqliteHandle& handle, std::string_view s
     const int needed = sqlite3_bind_parameter_count(stmt->get());
     if (needed != 0) return fail(texts::wrong_parameter_count(0, needed));
   }
-  if (read_only) {
+  // A statement that only reads and has result columns is a read, whatever
+  // comes before its first word. One that changes data and returns rows
+  // (RETURNING) stays a write, which refuses it.
+  const bool reads_rows =
+      *stmt && sqlite3_column_count(stmt->get()) > 0 && sqlite3_stmt_readonly(stmt->get()) != 0;
+  if (read_only || reads_rows) {
     if (!*stmt) return fail(message_of(handle.db()));
     return read_rows(handle.db(), stmt->get(), max_rows, start);
   }

@@ -201,7 +201,7 @@ TEST_F(ClickHouseReplies, WhatEachRequestCarries) {
   EXPECT_EQ(key_empty.at("header:x-clickhouse-key"), "");
   EXPECT_EQ(key_empty.at("header:x-clickhouse-user"), "default");
   EXPECT_EQ(key_empty.at("body"),
-            "  with x as (select 1) select 2;\nFORMAT TabSeparatedWithNamesAndTypes");
+            "  with x as (select 1) select 2\nFORMAT TabSeparatedWithNamesAndTypes");
   // A write is sent as written and its reply is not read.
   auto write = clickhouse_query(endpoint("echo"), "INSERT INTO t VALUES (1)", 500);
   ASSERT_TRUE(write) << write.error();
@@ -209,6 +209,69 @@ TEST_F(ClickHouseReplies, WhatEachRequestCarries) {
   EXPECT_FALSE(write->is_select);
   EXPECT_TRUE(write->columns.empty());
   EXPECT_TRUE(write->rows.empty());
+}
+
+// A read is known by its first word after comments and parentheses; its
+// format clause follows its last token, so that a closing semicolon or
+// comment does not make it a second statement.
+TEST_F(ClickHouseReplies, FormatClauseFollowsTheStatement) {
+  const std::string kFormat = "\nFORMAT TabSeparatedWithNamesAndTypes";
+  struct Case {
+    std::string sql;
+    std::optional<std::string> body;  // none: a write, sent as written
+  };
+  const Case cases[] = {
+      {"select 1", "select 1"},
+      {"select 1;", "select 1"},
+      {"select 1 ;; \n\t", "select 1"},
+      {"select 1; -- done", "select 1"},
+      {"select 1 -- note", "select 1"},
+      {"select 1 /* a; */ ; /* b */", "select 1"},
+      {"select ';' -- x", "select ';'"},
+      {"select '--;' ;", "select '--;'"},
+      {"select 'it\\'s;' ;", "select 'it\\'s;'"},
+      {"select 'a'';' ;", "select 'a'';'"},
+      {"select `a;b`, \"c;\" from t;", "select `a;b`, \"c;\" from t"},
+      {"select 1 /* unclosed ;", "select 1"},
+      {"select 'unclosed;", "select 'unclosed;"},
+      // Several statements stay several, for the server to refuse.
+      {"select 1; select 2;", "select 1; select 2"},
+      {"/* note */ select 1", "/* note */ select 1"},
+      {"-- note\nselect 1", "-- note\nselect 1"},
+      {"(select 1)", "(select 1)"},
+      {" ( /* a */ ( -- b\n SHOW tables));", " ( /* a */ ( -- b\n SHOW tables))"},
+      {"-- note\ninsert into t values (1);", std::nullopt},
+      {"/* select 1 */ insert into t values (1)", std::nullopt},
+      {"-- select 1", std::nullopt},
+      {"/* unclosed select 1", std::nullopt},
+      {"(", std::nullopt},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.sql);
+    auto r = clickhouse_query(endpoint("echo"), k.sql, 1000);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->is_select, k.body.has_value());
+    if (!k.body) continue;
+    std::string body;
+    for (const auto& row : r->rows) {
+      if (row.at(0) == "body") body = row.at(1).value();
+    }
+    EXPECT_EQ(body, *k.body + kFormat);
+  }
+}
+
+// An account whose profile is read-only may change no setting: the server
+// refuses the read's limits, and the read is sent again without them. Any
+// other refusal is the statement's failure.
+TEST_F(ClickHouseReplies, ReadOnlyProfileReadsWithoutSettings) {
+  const auto read = echo(endpoint("readonly"), "SELECT 1");
+  EXPECT_EQ(read.at("query"), "database=readonly");
+  EXPECT_EQ(read.at("body"), "SELECT 1\nFORMAT TabSeparatedWithNamesAndTypes");
+  auto write = clickhouse_query(endpoint("readonly"), "INSERT INTO t VALUES (1)", 0);
+  ASSERT_FALSE(write);
+  EXPECT_EQ(write.error(),
+            "Code: 164, e.displayText() = DB::Exception: Cannot insert into table in readonly "
+            "mode, e.what() = DB::Exception\n");
 }
 
 TEST_F(ClickHouseReplies, ProxiesFromTheEnvironmentAreNotUsed) {

@@ -145,8 +145,9 @@ TEST_F(ClickHouseQuery, ServerErrorsInItsOwnWords) {
       {"SELEC 1", "Code: 62, e.displayText() = DB::Exception: Syntax error"},
       {"SELECT * FROM missing",
        "Code: 60, e.displayText() = DB::Exception: Table " + database_ + ".missing doesn't exist"},
-      // The format clause follows the text as written, after a semicolon too.
-      {"SELECT 1;", "Code: 62, e.displayText() = DB::Exception: Syntax error (Multi-statements"},
+      // The format clause follows the last statement of several.
+      {"SELECT 1; SELECT 2;",
+       "Code: 62, e.displayText() = DB::Exception: Syntax error (Multi-statements"},
       {"DROP TABLE missing",
        "Code: 60, e.displayText() = DB::Exception: Table " + database_ + ".missing doesn't exist"},
       // Rows already sent with status 200, then the failure, within the cap.

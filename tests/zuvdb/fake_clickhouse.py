@@ -5,6 +5,11 @@ its first output line, and answers every POST by the `database` query value:
 
   echo...         200, TabSeparatedWithNames of what arrived: the method, path,
                   query values, header fields and body
+  readonly        as a server answers an account whose profile is read-only:
+                  a request that changes a setting (a query value that is
+                  not one of the HTTP interface's own) gets 500 and the
+                  server's code 164 naming the first such setting, an INSERT
+                  gets 500 and code 164 too; anything else is answered as echo
   mid_error       200, two rows, then a row that reads like the server's exception
   first_row_error 200, the header, then a row that reads like the server's exception
   many_rows       200, the rows 1, 2, 3 ... in a body twice the limit
@@ -41,6 +46,24 @@ def tsv(text):
             .replace("\r", "\\r"))
 
 
+# Query values the HTTP interface takes itself; every other one is a setting.
+HTTP_PARAMETERS = {"query", "database", "default_format", "user", "password", "quota_key",
+                   "stacktrace", "buffer_size", "wait_end_of_query", "session_id",
+                   "session_timeout", "session_check", "compress", "decompress"}
+
+
+def readonly_refusal(query_pairs, body):
+    """The read-only profile's refusal of a request, or None."""
+    for name, _ in query_pairs:
+        if name not in HTTP_PARAMETERS:
+            return ("Code: 164, e.displayText() = DB::Exception: Cannot override setting (%s) in "
+                    "readonly mode, e.what() = DB::Exception\n" % name)
+    if body.lstrip().upper().startswith(b"INSERT"):
+        return ("Code: 164, e.displayText() = DB::Exception: Cannot insert into table in "
+                "readonly mode, e.what() = DB::Exception\n")
+    return None
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -75,6 +98,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         scenario = query.get("database", [""])[0]
+        if scenario == "readonly":
+            refusal = readonly_refusal(urllib.parse.parse_qsl(url.query, keep_blank_values=True),
+                                       body)
+            if refusal is not None:
+                self.reply(500, refusal.encode())
+                return
+            scenario = "echo"
         if scenario.startswith("echo"):
             lines = ["what\tvalue", "method\t" + tsv(self.command), "path\t" + tsv(url.path),
                      "query\t" + tsv(url.query)]

@@ -218,8 +218,10 @@ TEST_F(SqliteQuery, StatementShapes) {
       {"", "not an error", false, {}, 2},
       {"  -- only a comment", "not an error", false, {}, 2},
       {"(SELECT 1)", "near \"(\": syntax error", false, {}, 2},
-      {"VALUES (1)", "Execute returned results - did you mean to call query?", false, {}, 2},
-      {"-- c\nSELECT 1", "Execute returned results - did you mean to call query?", false, {}, 2},
+      // The statement, not its first word, says that it reads rows.
+      {"VALUES (1)", "", true, std::nullopt, 2},
+      {"-- c\nSELECT 1", "", true, std::nullopt, 2},
+      {"/* c */ SELECT * FROM t", "", true, std::nullopt, 2},
       {"SELEC 1", "near \"SELEC\": syntax error", false, {}, 2},
       {"SELECT * FROM nope", "no such table: nope", false, {}, 2},
       {"UPDATE t SET name = 'z'", "", false, 2, 2},

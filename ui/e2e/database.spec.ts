@@ -485,9 +485,9 @@ test("a value with line breaks is edited with them kept, and shown with its blan
   const native = await openDatabase(page, open, arg);
   await page.locator(".tables button", { hasText: "users" }).click();
   const cell = cells(page, 0).nth(2);
-  await expect(cell).toHaveText("Main St 1⏎Berlin⏎→end");
+  await expect(cell).toHaveText("Main St 1¶Berlin¶»end");
   await expect(cell).toHaveAttribute("title", "Main St 1\nBerlin\n\tend");
-  await expect(cells(page, 1).nth(2).locator(".ctl")).toHaveText(["␍", "␍", "⏎", "⏎"]);
+  await expect(cells(page, 1).nth(2).locator(".ctl")).toHaveText(["¤", "¤", "¶", "¶"]);
   await expect(cells(page, 0).nth(1)).toHaveText(" ann ");
   expect(
     await cells(page, 0)
@@ -511,7 +511,7 @@ test("a value with line breaks is edited with them kept, and shown with its blan
       pk: [["id", "1"]],
     },
   ]);
-  await expect(cell).toHaveText("Main St 1⏎Berlin⏎→end⏎(DE)");
+  await expect(cell).toHaveText("Main St 1¶Berlin¶»end¶(DE)");
   // a lone carriage return cannot pass through the editor: no editor opens
   await cells(page, 1).nth(2).dblclick();
   await expect(page.locator(".toast").last()).toHaveText(

@@ -15,7 +15,9 @@ const room = (l: Locator, chars: number) =>
   l.evaluate((el, chars) => {
     const style = getComputedStyle(el);
     const probe = document.createElement("span");
-    probe.style.font = style.font;
+    // the font piece by piece: the shorthand reads empty once a font feature is set
+    for (const name of ["font-family", "font-size", "font-weight", "font-style", "font-stretch"])
+      probe.style.setProperty(name, style.getPropertyValue(name));
     probe.style.whiteSpace = "pre";
     probe.style.position = "absolute";
     probe.textContent = "staging-shop-backend.test-and-more".slice(0, chars);

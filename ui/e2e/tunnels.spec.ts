@@ -132,7 +132,15 @@ test.describe("820×600", () => {
         const input = el as HTMLInputElement;
         const style = getComputedStyle(input);
         const probe = document.createElement("span");
-        probe.style.font = style.font;
+        // the font piece by piece: the shorthand reads empty once a font feature is set
+        for (const name of [
+          "font-family",
+          "font-size",
+          "font-weight",
+          "font-style",
+          "font-stretch",
+        ])
+          probe.style.setProperty(name, style.getPropertyValue(name));
         probe.style.whiteSpace = "pre";
         probe.style.position = "absolute";
         probe.textContent = input.placeholder;

@@ -1,5 +1,13 @@
 import { expect, it } from "vitest";
-import { cellPosition, columnWidths, GridBody, ROW_HEIGHT } from "./grid-body";
+import {
+  cellPosition,
+  columnWidths,
+  CONTROL_MARKS,
+  GridBody,
+  LINE_BREAK_MARK,
+  ROW_HEIGHT,
+} from "./grid-body";
+import { fontDraws } from "../../testing/font-coverage";
 
 const cells = (body: HTMLElement) =>
   [...body.querySelectorAll('[role="row"]')].map((tr) =>
@@ -20,10 +28,32 @@ it("keeps blanks, and shows a line feed, carriage return or tab as a dim glyph",
   const value = " a  b\tc\r\nd\n";
   new GridBody(body).draw([[value, "a ", " a"]]);
   const td = body.querySelector<HTMLElement>('[role="gridcell"]')!;
-  expect(td.textContent).toBe(" a  b→c␍⏎d⏎");
+  expect(td.textContent).toBe(" a  b»c¤¶d¶");
   expect(td.title).toBe(value);
-  expect([...td.querySelectorAll(".ctl")].map((e) => e.textContent)).toEqual(["→", "␍", "⏎", "⏎"]);
+  expect([...td.querySelectorAll(".ctl")].map((e) => e.textContent)).toEqual(["»", "¤", "¶", "¶"]);
   expect(cells(body)[0]!.slice(1)).toEqual(["a |a |td", " a| a|td"]);
+});
+
+it("shows every other line and paragraph separator as a line break", () => {
+  const body = document.createElement("div");
+  const value = "a\u2028b\u2029c\u0085d\ve\ff";
+  new GridBody(body).draw([[value]]);
+  const td = body.querySelector<HTMLElement>('[role="gridcell"]')!;
+  expect(td.textContent).toBe("a¶b¶c¶d¶e¶f");
+  expect(td.querySelectorAll(".ctl")).toHaveLength(5);
+  expect(td.title).toBe(value);
+});
+
+it("draws each mark with a character of the grid's own monospace font", () => {
+  const marks = new Set(Object.values(CONTROL_MARKS));
+  expect(marks.size).toBe(3); // line break, carriage return, tab: each its own
+  expect(CONTROL_MARKS["\n"]).toBe(LINE_BREAK_MARK);
+  for (const mark of marks)
+    expect(fontDraws("@fontsource/jetbrains-mono/400.css", mark)).toBe(true);
+  // what the font lacks is found lacking
+  for (const missing of ["␍", "⏎", "→"])
+    expect(fontDraws("@fontsource/jetbrains-mono/400.css", missing)).toBe(false);
+  expect(fontDraws("@fontsource/jetbrains-mono/400.css", "a")).toBe(true);
 });
 
 it("draws again only the rows that changed, and everything when the row count changes", () => {

@@ -41,20 +41,37 @@ export function columnWidths(
   return { template: widths.join(" "), total: `calc(${widths.join(" + ") || "0px"})` };
 }
 
-/** The glyphs a one-line cell shows for a line feed, a carriage return and a tab. */
-const CONTROL_GLYPHS: Readonly<Record<string, string>> = { "\n": "⏎", "\r": "␍", "\t": "→" };
+/** The mark a one-line cell shows for a line break: a line feed or any other. */
+export const LINE_BREAK_MARK = "¶";
+/**
+ * The marks a one-line cell shows for the characters that break a line or
+ * move along it, each a character the grid's monospace font has: the line
+ * and paragraph separators (vertical tab, form feed, next line, U+2028,
+ * U+2029) are shown as a line feed is.
+ */
+export const CONTROL_MARKS: Readonly<Record<string, string>> = {
+  "\n": LINE_BREAK_MARK,
+  "\v": LINE_BREAK_MARK,
+  "\f": LINE_BREAK_MARK,
+  "\u0085": LINE_BREAK_MARK,
+  "\u2028": LINE_BREAK_MARK,
+  "\u2029": LINE_BREAK_MARK,
+  "\r": "¤",
+  "\t": "»",
+};
+const CONTROL = /([\n\v\f\r\t\u0085\u2028\u2029])/;
 
 /**
- * Puts `value` into a one-line cell as text: blanks as they are, and a line
- * feed, carriage return or tab as a dim glyph of its own.
+ * Puts `value` into a one-line cell as text: blanks as they are, and each
+ * character of CONTROL_MARKS as its dim mark.
  */
 export function showValue(cell: HTMLElement, value: string): void {
-  if (!/[\n\r\t]/.test(value)) {
+  if (!CONTROL.test(value)) {
     cell.textContent = value;
     return;
   }
-  for (const part of value.split(/([\n\r\t])/)) {
-    const glyph = CONTROL_GLYPHS[part];
+  for (const part of value.split(CONTROL)) {
+    const glyph = CONTROL_MARKS[part];
     if (glyph === undefined) {
       if (part !== "") cell.append(part);
       continue;

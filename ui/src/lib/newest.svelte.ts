@@ -11,7 +11,7 @@ export class Newest {
   /** The failure of the newest answer shown, if it failed; an answer or `drop` clears it. */
   error = $state<string | null>(null);
   /** An answer has been shown since the start or the last `drop`. */
-  #answered = $state(false);
+  #known = $state(false);
 
   /** True from an ask until it is answered, overtaken or dropped. */
   get busy(): boolean {
@@ -24,7 +24,7 @@ export class Newest {
    * list is empty.
    */
   get pending(): boolean {
-    return !this.#answered && this.error === null;
+    return !this.#known && this.error === null;
   }
 
   /**
@@ -43,7 +43,7 @@ export class Newest {
       const value = await call();
       if (!this.#take(ask)) return false;
       this.error = null;
-      this.#answered = true;
+      this.#known = true;
       show(value);
       return true;
     } catch (reason) {
@@ -59,7 +59,17 @@ export class Newest {
   drop(): void {
     this.#settled = this.#asked;
     this.error = null;
-    this.#answered = false;
+    this.#known = false;
+  }
+
+  /**
+   * The caller showed an answer of its own (an action's result, such as the
+   * emptied list after Clear): every answer on its way is dropped, and the
+   * load is no longer pending.
+   */
+  answered(): void {
+    this.drop();
+    this.#known = true;
   }
 
   #take(ask: number): boolean {

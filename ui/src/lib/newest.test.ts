@@ -163,5 +163,18 @@ describe("Newest", () => {
     overtaken.reject("timed out");
     await runs[0];
     expect([newest.pending, newest.error]).toEqual([false, null]);
+    // an answer the caller has of its own: what is on its way is dropped, nothing pending
+    newest.drop();
+    const late = deferred();
+    const shown: unknown[] = [];
+    const lateRun = newest.load(
+      () => late.promise,
+      (value) => shown.push(value),
+    );
+    newest.answered();
+    expect(newest.pending).toBe(false);
+    late.resolve(["old"]);
+    expect(await lateRun).toBe(false);
+    expect(shown).toEqual([]);
   });
 });

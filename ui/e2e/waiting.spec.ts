@@ -104,13 +104,19 @@ test("Sites again: Share and Dev wait for their state instead of acting on none"
   await navTo(page, "Sites");
   const share = shop.getByRole("button", { name: /Public: https:\/\/shop.share.example|Share/ });
   await expect(share).toHaveAttribute("aria-disabled", "true");
+  const dev = shop.getByRole("button", { name: /Dev running|Run dev/ });
+  await expect(dev).toHaveAttribute("aria-disabled", "true");
   await share.click({ force: true });
-  expect(await native.calls("tunnel_start")).toEqual([]);
-  expect(await native.calls("tunnel_stop")).toEqual([]);
+  await dev.click({ force: true });
+  for (const cmd of ["tunnel_start", "tunnel_stop", "dev_start", "dev_stop"]) {
+    expect(await native.calls(cmd)).toEqual([]);
+  }
 
   await releaseAll(page, "tunnel_list");
   await expect(shop.locator(".share-url")).toHaveText("🌍 https://shop.share.example");
   await expect(share).not.toHaveAttribute("aria-disabled");
+  await expect(dev).toHaveAttribute("aria-label", /^Dev running/);
+  await expect(dev).not.toHaveAttribute("aria-disabled");
 });
 
 test("Stop while the stop call waits keeps the view, the button busy and focused", async ({

@@ -23,8 +23,6 @@ import type {
 export const REFRESH_MS = 4000;
 export const DAEMON_STOPPED = "daemon stopped";
 export const DAEMON_STARTED = "daemon started";
-/** The busy flag of the daemon button's call. */
-const DAEMON_BUTTON = "daemon";
 
 export interface ShellDeps {
   api: Api;
@@ -64,6 +62,8 @@ export class Shell {
   nodeMajors = $state.raw<string[]>([]);
   diagnostics = $state.raw<DiagnosticEntry[]>([]);
   loading = $state(true);
+  /** The daemon button's start or stop, and the reading after it, run. */
+  daemonBusy = $state(false);
   fit = $state.raw<Record<string, FitProblem[]>>({});
   fitKey = $state("");
   appVersion = $state("");
@@ -264,8 +264,8 @@ export class Shell {
 
   /**
    * The toolbar's Start/Stop and the content's "Start daemon"; the shell is
-   * read again either way. While its call runs both buttons are busy and a
-   * press does nothing, so a double click sends one call; the view stays.
+   * read again either way. Until that reading ends both buttons are busy and
+   * a press does nothing, so a double click sends one call; the view stays.
    */
   async daemonButton(): Promise<void> {
     const { api } = this.deps;
@@ -273,17 +273,16 @@ export class Shell {
     const stop = this.running;
     // with the daemon's state unknown, a start could run a second daemon
     if (!stop && this.runningError !== null) return;
-    await this.#actions.run(() => (stop ? api.stopDaemon() : api.startDaemon()), {
-      busy: DAEMON_BUTTON,
-      message: () => (stop ? DAEMON_STOPPED : DAEMON_STARTED),
-      after: null,
-    });
-    await this.refresh();
-  }
-
-  /** The daemon button's call (start or stop) runs. */
-  get daemonBusy(): boolean {
-    return this.#actions.busy(DAEMON_BUTTON);
+    this.daemonBusy = true;
+    try {
+      await this.#actions.run(() => (stop ? api.stopDaemon() : api.startDaemon()), {
+        message: () => (stop ? DAEMON_STOPPED : DAEMON_STARTED),
+        after: null,
+      });
+      await this.refresh();
+    } finally {
+      this.daemonBusy = false;
+    }
   }
 
   /** The version bar's "Restart daemon". */

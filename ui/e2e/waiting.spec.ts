@@ -3,10 +3,12 @@
 // and keep the view; one hanging call of the shell's refresh holds only
 // itself.
 import type { Page } from "@playwright/test";
+import { databaseFixture } from "./fixtures/database";
 import { doctorFixture } from "./fixtures/doctor";
 import { logsFixture } from "./fixtures/logs";
 import { mailFixture } from "./fixtures/mail";
 import { runtimesFixture } from "./fixtures/runtimes";
+import { servicesFixture } from "./fixtures/services";
 import { navTo, trafficFixture } from "./fixtures/traffic";
 import { expect, scenario, test } from "./harness";
 
@@ -33,11 +35,15 @@ const EMPTY = [
   trafficFixture({}),
   logsFixture({ sources: [], entries: {} }),
   doctorFixture({ diagnostics: [] }),
+  servicesFixture({ services: [], snippet: "" }),
+  databaseFixture({ connections: [], tables: {}, data: {} }),
 ];
 
 // view label, the command of its first load, what it shows once that
-// answers with nothing, a text that must not show before
-const VIEWS: [string, string, string, string | null][] = [
+// answers with nothing (Services has no such text), a text that must not
+// show before
+const VIEWS: [string, string, string | null, string | null][] = [
+  ["Services", "service_list", null, null],
   ["Mail", "mail_list", "No captured emails", "0 messages"],
   ["PHP", "php_versions", "Nothing here yet.", null],
   ["Node", "node_list", "Nothing here yet.", null],
@@ -46,6 +52,7 @@ const VIEWS: [string, string, string, string | null][] = [
   ["Webhooks", "hook_list", "No webhooks captured yet", null],
   ["Logs", "log_sources", "No log files found.", "No entries."],
   ["Doctor", "doctor", "No diagnostics yet.", null],
+  ["Database", "db_connections", "No databases found", null],
 ];
 
 for (const [label, cmd, emptyText, alsoNot] of VIEWS) {
@@ -59,11 +66,11 @@ for (const [label, cmd, emptyText, alsoNot] of VIEWS) {
     await navTo(page, label);
     const content = page.locator("main.content");
     await expect(content).toContainText(LOADING);
-    await expect(content).not.toContainText(emptyText);
+    if (emptyText !== null) await expect(content).not.toContainText(emptyText);
     if (alsoNot !== null) await expect(content).not.toContainText(alsoNot);
 
     await releaseAll(page, cmd);
-    await expect(content).toContainText(emptyText);
+    if (emptyText !== null) await expect(content).toContainText(emptyText);
     await expect(content).not.toContainText(LOADING);
   });
 }

@@ -199,7 +199,7 @@ def main():
         # Installed, the daemon restarting: the offer again, its button busy.
         ready = s.wait_for("""
           const b = [...document.querySelectorAll('.update-bar button')].find((x) => x.textContent.includes('Install'));
-          return b && b.disabled && window.__events.length > 0 ? window.__events : null;""", timeout=60)
+          return b && b.getAttribute('aria-disabled') === 'true' && window.__events.length > 0 ? window.__events : null;""", timeout=60)
         package_size = os.path.getsize(package_path)
         check("Started first, with the package's length",
               ready[0] == {"index": 0, "downloading": True, "event": "Started",

@@ -36,8 +36,11 @@ test("stopping shows the fixed text and the not-running block", async ({ page, o
   const native = await open();
   await expect(page.locator("table.sites")).toBeVisible();
   await native.override("stop_daemon", { hold: true });
-  await page.locator(".toolbar").getByRole("button", { name: "Stop" }).click();
-  await expect(page.locator("main.content")).toHaveText("Loading…");
+  const stop = page.locator(".toolbar").getByRole("button", { name: "Stop" });
+  await stop.click();
+  // while the call waits the view stays and the button is busy
+  await expect(stop).toBeDisabled();
+  await expect(page.locator("table.sites")).toBeVisible();
   await native.release("stop_daemon");
   await expect(page.locator(".toast")).toHaveText("daemon stopped");
   await expect(page.locator("main.content")).toContainText("The Pelto daemon is not running.");

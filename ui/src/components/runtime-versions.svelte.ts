@@ -28,6 +28,11 @@ export class RuntimeVersions<T extends RuntimeVersion = RuntimeVersion> {
   readonly #actions: Actions;
   readonly #lists = new Newest();
 
+  /** The versions have not been read yet: not known to be none. */
+  get pending(): boolean {
+    return this.#lists.pending;
+  }
+
   /** The last reading of the versions failed: its error, until an answer comes. */
   get error(): string | null {
     return this.#lists.error;

@@ -10,10 +10,21 @@ export class Newest {
   #settled = $state(0);
   /** The failure of the newest answer shown, if it failed; an answer or `drop` clears it. */
   error = $state<string | null>(null);
+  /** An answer has been shown since the start or the last `drop`. */
+  #known = $state(false);
 
   /** True from an ask until it is answered, overtaken or dropped. */
   get busy(): boolean {
     return this.#asked > this.#settled;
+  }
+
+  /**
+   * Nothing is known yet: no answer has been shown and no failure, since the
+   * start or the last `drop`. A view shows that it is loading, not that its
+   * list is empty.
+   */
+  get pending(): boolean {
+    return !this.#known && this.error === null;
   }
 
   /**
@@ -32,6 +43,7 @@ export class Newest {
       const value = await call();
       if (!this.#take(ask)) return false;
       this.error = null;
+      this.#known = true;
       show(value);
       return true;
     } catch (reason) {
@@ -47,6 +59,17 @@ export class Newest {
   drop(): void {
     this.#settled = this.#asked;
     this.error = null;
+    this.#known = false;
+  }
+
+  /**
+   * The caller showed an answer of its own (an action's result, such as the
+   * emptied list after Clear): every answer on its way is dropped, and the
+   * load is no longer pending.
+   */
+  answered(): void {
+    this.drop();
+    this.#known = true;
   }
 
   #take(ask: number): boolean {

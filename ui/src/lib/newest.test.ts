@@ -137,4 +137,44 @@ describe("Newest", () => {
     await settle();
     expect(opened).toEqual(["again"]);
   });
+
+  it("is pending until the first answer or failure, and again after a drop", async () => {
+    const newest = new Newest();
+    const load = (call: Promise<unknown>) =>
+      newest.load(
+        () => call,
+        () => {},
+      );
+    expect(newest.pending).toBe(true);
+    const first = deferred();
+    const run = load(first.promise);
+    expect(newest.pending).toBe(true); // asked, not answered: not known to be empty
+    first.resolve([]);
+    await run;
+    expect(newest.pending).toBe(false);
+    newest.drop(); // another selection: nothing known of it yet
+    expect(newest.pending).toBe(true);
+    await load(Promise.reject("daemon unreachable"));
+    expect(newest.pending).toBe(false); // its failure shows instead
+    const overtaken = deferred();
+    newest.drop();
+    const runs = [load(overtaken.promise), load(Promise.resolve([]))];
+    await runs[1];
+    overtaken.reject("timed out");
+    await runs[0];
+    expect([newest.pending, newest.error]).toEqual([false, null]);
+    // an answer the caller has of its own: what is on its way is dropped, nothing pending
+    newest.drop();
+    const late = deferred();
+    const shown: unknown[] = [];
+    const lateRun = newest.load(
+      () => late.promise,
+      (value) => shown.push(value),
+    );
+    newest.answered();
+    expect(newest.pending).toBe(false);
+    late.resolve(["old"]);
+    expect(await lateRun).toBe(false);
+    expect(shown).toEqual([]);
+  });
 });

@@ -3,7 +3,7 @@
 // `Navigation`.
 import { Actions } from "./actions.svelte";
 import type { Api } from "./api";
-import { every, skipWhileWaiting, type Clock } from "./clock";
+import { every, type Clock } from "./clock";
 import { siteUrl } from "./format";
 import { appVersion, askFolder, confirmDialog, pickFolder, PARK_PICKER_TITLE } from "./native";
 import { Newest } from "./newest.svelte";
@@ -62,6 +62,8 @@ export class Shell {
   nodeMajors = $state.raw<string[]>([]);
   diagnostics = $state.raw<DiagnosticEntry[]>([]);
   loading = $state(true);
+  /** The daemon button's start or stop, and the reading after it, run. */
+  daemonBusy = $state(false);
   fit = $state.raw<Record<string, FitProblem[]>>({});
   fitKey = $state("");
   appVersion = $state("");
@@ -74,14 +76,16 @@ export class Shell {
   );
 
   private stop: (() => void) | null = null;
-  // The timer's refresh waits for its previous one; a refresh after an action
-  // may still overlap it, so each step keeps only its newest answer.
+  // A refresh after an action may overlap the timer's, so each step keeps
+  // only its newest answer.
   readonly #runningLoads = new Newest();
   readonly #listLoads = new Newest();
   readonly #nodeLoads = new Newest();
   readonly #diagnosticLoads = new Newest();
   readonly #fitLoads = new Newest();
   readonly #versionLoads = new Newest();
+  /** The steps whose call, sent by the timer's refresh, still waits. */
+  readonly #timerWaits = new Set<Newest>();
   readonly #sitesRead: ((sites: SiteStatus[], loading: boolean) => void)[] = [];
 
   /** The shell's own buttons; each refreshes what it changed. */
@@ -109,6 +113,16 @@ export class Shell {
     return this.#listLoads.error;
   }
 
+  /** The sites have not been read since the daemon was seen running: not known to be none. */
+  get sitesPending(): boolean {
+    return this.#listLoads.pending;
+  }
+
+  /** The diagnostics have not been read yet. */
+  get diagnosticsPending(): boolean {
+    return this.#diagnosticLoads.pending;
+  }
+
   /** The last reading of the diagnostics failed. */
   get diagnosticsError(): string | null {
     return this.#diagnosticLoads.error;
@@ -120,12 +134,10 @@ export class Shell {
   }
 
   mount(): void {
-    // a daemon that never answers holds one timer refresh, not one per tick
-    this.stop = every(
-      this.deps.clock,
-      REFRESH_MS,
-      skipWhileWaiting(() => this.refresh()),
-    );
+    // each step of the timer's refresh skips its tick while its own last call
+    // waits: a daemon that never answers one kind of call holds one such
+    // call, and the other steps go on
+    this.stop = every(this.deps.clock, REFRESH_MS, () => void this.refresh({ timer: true }));
     void this.#versionLoads.load(
       () => appVersion(this.deps.invoke),
       (version) => (this.appVersion = version),
@@ -137,50 +149,82 @@ export class Shell {
     this.stop = null;
   }
 
-  async refresh(): Promise<void> {
-    await this.#read();
+  /**
+   * Reads the daemon's state again. The timer's refresh (`timer`) skips each
+   * step whose previous call still waits and goes on with the next.
+   */
+  async refresh({ timer = false } = {}): Promise<void> {
+    await this.#read(timer);
     this.loading = false;
     this.settle();
   }
 
-  /** The refresh's steps in order; a failing or overtaken step ends it, a failure shown. */
-  async #read(): Promise<void> {
+  /**
+   * The refresh's steps in order; a failing or overtaken step ends it, a
+   * failure shown. A step the timer skips, because the call it sent last
+   * still waits, ends nothing.
+   */
+  async #read(timer: boolean): Promise<void> {
     const { api, notify } = this.deps;
-    const answered = await this.#runningLoads.load(
-      () => api.daemonRunning(),
-      (running) => {
-        this.running = running;
-        this.settle();
-        if (running) return;
-        // what an earlier refresh still reads belongs to the daemon that ran
-        this.#listLoads.drop();
-        this.#nodeLoads.drop();
-        this.#diagnosticLoads.drop();
-        this.status = null;
-        this.sites = [];
-      },
-      notify,
+    const step = (loads: Newest, run: () => Promise<boolean>) => this.#step(timer, loads, run);
+    const answered = await step(this.#runningLoads, () =>
+      this.#runningLoads.load(
+        () => api.daemonRunning(),
+        (running) => {
+          this.running = running;
+          this.settle();
+          if (running) return;
+          // what an earlier refresh still reads belongs to the daemon that ran
+          this.#listLoads.drop();
+          this.#nodeLoads.drop();
+          this.#diagnosticLoads.drop();
+          this.status = null;
+          this.sites = [];
+        },
+        notify,
+      ),
     );
-    if (!answered || !this.running) return;
-    const listed = await this.#listLoads.load(
-      () => Promise.all([api.status(), api.listSites(), api.phpList()]),
-      ([status, sites, php]) => {
-        this.status = status;
-        this.sites = sites;
-        this.php = php;
-        this.settle();
-      },
-      notify,
+    if (answered === false || !this.running) return;
+    const listed = await step(this.#listLoads, () =>
+      this.#listLoads.load(
+        () => Promise.all([api.status(), api.listSites(), api.phpList()]),
+        ([status, sites, php]) => {
+          this.status = status;
+          this.sites = sites;
+          this.php = php;
+          this.settle();
+        },
+        notify,
+      ),
     );
-    if (!listed) return;
-    const noded = await this.#nodeLoads.load(
-      () => api.nodeList(),
-      (nodes) => {
-        this.nodeMajors = nodes.filter((node) => node.installed).map((node) => node.major);
-      },
-      notify,
+    if (listed === false) return;
+    const noded = await step(this.#nodeLoads, () =>
+      this.#nodeLoads.load(
+        () => api.nodeList(),
+        (nodes) => {
+          this.nodeMajors = nodes.filter((node) => node.installed).map((node) => node.major);
+        },
+        notify,
+      ),
     );
-    if (noded && this.#showsDiagnostics(this.deps.tab())) await this.#readDiagnostics(notify);
+    if (noded === false || !this.#showsDiagnostics(this.deps.tab())) return;
+    await step(this.#diagnosticLoads, () => this.#readDiagnostics(notify));
+  }
+
+  /**
+   * Runs one step of a refresh: whether it was shown, or null when the
+   * timer's refresh skipped it because the call the timer sent for it last
+   * still waits.
+   */
+  async #step(timer: boolean, loads: Newest, run: () => Promise<boolean>): Promise<boolean | null> {
+    if (!timer) return run();
+    if (this.#timerWaits.has(loads)) return null;
+    this.#timerWaits.add(loads);
+    try {
+      return await run();
+    } finally {
+      this.#timerWaits.delete(loads);
+    }
   }
 
   #showsDiagnostics(tab: string): boolean {
@@ -218,18 +262,27 @@ export class Shell {
     }
   }
 
-  /** The toolbar's Start/Stop and the content's "Start daemon"; the shell is read again either way. */
+  /**
+   * The toolbar's Start/Stop and the content's "Start daemon"; the shell is
+   * read again either way. Until that reading ends both buttons are busy and
+   * a press does nothing, so a double click sends one call; the view stays.
+   */
   async daemonButton(): Promise<void> {
     const { api } = this.deps;
+    if (this.daemonBusy) return;
     const stop = this.running;
     // with the daemon's state unknown, a start could run a second daemon
     if (!stop && this.runningError !== null) return;
-    this.loading = true;
-    await this.#actions.run(() => (stop ? api.stopDaemon() : api.startDaemon()), {
-      message: () => (stop ? DAEMON_STOPPED : DAEMON_STARTED),
-      after: null,
-    });
-    await this.refresh();
+    this.daemonBusy = true;
+    try {
+      await this.#actions.run(() => (stop ? api.stopDaemon() : api.startDaemon()), {
+        message: () => (stop ? DAEMON_STOPPED : DAEMON_STARTED),
+        after: null,
+      });
+      await this.refresh();
+    } finally {
+      this.daemonBusy = false;
+    }
   }
 
   /** The version bar's "Restart daemon". */

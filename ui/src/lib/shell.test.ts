@@ -196,6 +196,35 @@ describe("refresh", () => {
       await vi.advanceTimersByTimeAsync(REFRESH_MS * 3);
       expect(waiting).toHaveLength(3);
     });
+
+    // one step's call held: that step skips its ticks, the others go on
+    it.each([
+      { held: "node_list", tab: "sites", still: ["daemon_running", "list_sites"] },
+      { held: "list_sites", tab: "doctor", still: ["daemon_running", "node_list", "doctor"] },
+      { held: "doctor", tab: "doctor", still: ["daemon_running", "list_sites", "node_list"] },
+      { held: "daemon_running", tab: "sites", still: ["list_sites", "node_list"] },
+    ])("with $held held, $still are still read at every tick", async ({ held, tab, still }) => {
+      const replies = upReplies();
+      const gate = deferred();
+      let first = true;
+      const answer = replies[held];
+      // the first call answers, so the daemon is known to run; the next one hangs
+      replies[held] = () => (first ? ((first = false), answer) : gate.promise);
+      const { shell, native } = setup(replies, { tab });
+      await shell.refresh();
+      const count = (cmd: string) => native.commands().filter((c) => c === cmd).length;
+      shell.mount(); // its refresh sends the call that hangs
+      await vi.advanceTimersByTimeAsync(0);
+      expect(count(held)).toBe(2);
+      const before = Object.fromEntries(still.map((cmd) => [cmd, count(cmd)]));
+      await vi.advanceTimersByTimeAsync(REFRESH_MS * 3);
+      expect(count(held)).toBe(2);
+      for (const cmd of still) expect(count(cmd)).toBe(before[cmd] + 3);
+      gate.resolve(answer);
+      await vi.advanceTimersByTimeAsync(REFRESH_MS);
+      expect(count(held)).toBe(3);
+      shell.unmount();
+    });
   });
 });
 
@@ -271,13 +300,16 @@ describe("daemon controls", () => {
       const gate = deferred();
       const replies = upReplies();
       replies[reply] = () => gate.promise;
-      const { s, shell, toasts } = setup(replies, { running, loading: false });
+      const { s, shell, toasts, native } = setup(replies, { running, loading: false });
       const click = shell.daemonButton();
-      expect(s.loading).toBe(true);
+      // the button is busy and the view stays while the call waits
+      expect([s.daemonBusy, s.loading]).toEqual([true, false]);
+      await shell.daemonButton(); // a second press, a double click
+      expect(native.commands().filter((c) => c === reply)).toHaveLength(1);
       gate.resolve("something else entirely");
       await click;
       expect(toasts).toEqual([shown]);
-      expect(s.loading).toBe(false);
+      expect([s.daemonBusy, s.loading]).toEqual([false, false]);
     },
   );
 

@@ -33,7 +33,14 @@ export class Toast {
   };
 }
 
-/** The string form of a rejection value, as the user sees it. */
+/** Shown for a failure whose text is empty, so that it still has one. */
+export const NO_REASON = "the daemon gave no reason for this failure";
+
+/**
+ * The string form of a rejection value, as the user sees it; an empty or
+ * blank text (`"error": ""`) becomes `NO_REASON`.
+ */
 export function errorText(reason: unknown): string {
-  return String(reason);
+  const text = String(reason);
+  return text.trim() === "" ? NO_REASON : text;
 }

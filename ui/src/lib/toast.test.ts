@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { systemClock } from "./clock";
-import { SHOWN_CHARS, shownText, Toast } from "./toast.svelte";
+import { errorText, NO_REASON, SHOWN_CHARS, shownText, Toast } from "./toast.svelte";
 
 describe("toast", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -58,5 +58,19 @@ describe("toast", () => {
     toast.show("daemon started");
     expect(toast.shown).toBe("daemon started");
     expect(shownText("y".repeat(SHOWN_CHARS))).toBe("y".repeat(SHOWN_CHARS));
+  });
+
+  // a failure's text as shown: unchanged, unless there is nothing to show
+  it.each([
+    [
+      "daemon unreachable: Connection refused (os error 111)",
+      "daemon unreachable: Connection refused (os error 111)",
+    ],
+    ["", NO_REASON],
+    [" \n\t", NO_REASON],
+    ["  leading blanks kept", "  leading blanks kept"],
+    [null, "null"],
+  ])("errorText(%j) is %j", (reason, shown) => {
+    expect(errorText(reason)).toBe(shown);
   });
 });

@@ -30,6 +30,16 @@ export class LogViewer {
     return this.#sourceLoads.error;
   }
 
+  /** The sources have not been read yet: not known to be none. */
+  get sourcesPending(): boolean {
+    return this.#sourceLoads.pending;
+  }
+
+  /** The entries to show are still to come: no source read yet, or the selected one's not yet. */
+  get entriesPending(): boolean {
+    return this.sourcesPending || (this.selected !== null && this.#entryLoads.pending);
+  }
+
   /** The same for the selected source's entries. */
   get entriesError(): string | null {
     return this.#entryLoads.error;

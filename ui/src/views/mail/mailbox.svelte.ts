@@ -19,6 +19,11 @@ export class Mailbox {
   // reader was closed.
   readonly #reader = new Newest();
 
+  /** The list has not been read yet: not known to be empty. */
+  get pending(): boolean {
+    return this.#lists.pending;
+  }
+
   /** The last reading of the list failed: its error, until an answer comes. */
   get error(): string | null {
     return this.#lists.error;

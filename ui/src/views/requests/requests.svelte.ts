@@ -97,7 +97,7 @@ export class RequestsState extends TrafficLog {
       message: (state) => state.note,
       after: (state) => {
         // a read still on its way knows the state from before
-        this.#captureReads.drop();
+        this.#captureReads.answered();
         this.capture = state;
       },
     });

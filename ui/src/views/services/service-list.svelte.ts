@@ -19,6 +19,11 @@ export class ServiceList {
   readonly #deps: ServiceListDeps;
   readonly #lists = new Newest();
 
+  /** The list has not been read yet. */
+  get pending(): boolean {
+    return this.#lists.pending;
+  }
+
   /** The last reading of the list failed: its error, until an answer comes. */
   get error(): string | null {
     return this.#lists.error;

@@ -49,6 +49,14 @@ export class SitesTable {
     return this.#tunnelLoads.error ?? this.#devLoads.error;
   }
 
+  /**
+   * The sharing or dev state has not been read yet since the table was
+   * shown: Share and Dev wait for it instead of acting as if nothing ran.
+   */
+  get statePending(): boolean {
+    return this.#tunnelLoads.pending || this.#devLoads.pending;
+  }
+
   /** The tunnels, then the dev list; a failure keeps the previous list (see `stateError`). */
   async poll(): Promise<void> {
     const { api } = this.deps;

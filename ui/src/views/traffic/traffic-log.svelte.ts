@@ -32,6 +32,14 @@ export abstract class TrafficLog {
   /** the open entry's detail: an entry left drops it */
   protected readonly openLoads = new Newest();
 
+  /**
+   * The entries have not been read yet (while live: off, none are asked
+   * for): not known to be none.
+   */
+  get pending(): boolean {
+    return this.polls.pending && this.live;
+  }
+
   /** The last reading of the entries failed: its error, until an answer comes. */
   get error(): string | null {
     return this.polls.error;

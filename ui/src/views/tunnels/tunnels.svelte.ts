@@ -38,6 +38,16 @@ export class TunnelsState {
     return this.#lists.error;
   }
 
+  /** The tunnel list has not been read yet: not known to be empty. */
+  get pending(): boolean {
+    return this.#lists.pending;
+  }
+
+  /** The requests are still to come: not read yet, and the list they follow not failed. */
+  get requestsPending(): boolean {
+    return this.#requests.pending && this.#lists.error === null;
+  }
+
   /** The same for the inspected requests. */
   get requestsError(): string | null {
     return this.#requests.error;

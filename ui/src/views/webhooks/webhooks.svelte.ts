@@ -73,7 +73,7 @@ export class WebhooksState extends TrafficLog {
       report: this.report,
       message: () => CLEARED,
       after: () => {
-        this.polls.drop();
+        this.polls.answered();
         this.entries = [];
         this.closeDetail();
         this.openId = null;

@@ -34,6 +34,23 @@ it("keeps blanks, and shows a line feed, carriage return or tab as a dim glyph",
   expect(cells(body)[0]!.slice(1)).toEqual(["a |a |td", " a| a|td"]);
 });
 
+it("marks the blanks that end a value, and only those", () => {
+  const body = document.createElement("div");
+  new GridBody(body).draw([["crlf  ", "crlf", " a b", "x\t \n  ", "   "]]);
+  const trail = [...body.querySelectorAll('[role="gridcell"]')].map(
+    (td) => td.querySelector(".trail")?.textContent ?? null,
+  );
+  expect(trail).toEqual(["  ", null, null, "  ", "   "]);
+  // the cell's text is still the value as stored
+  expect(cells(body)[0]!.map((c) => c.split("|")[0])).toEqual([
+    "crlf  ",
+    "crlf",
+    " a b",
+    "x» ¶  ",
+    "   ",
+  ]);
+});
+
 it("shows every other line and paragraph separator as a line break", () => {
   const body = document.createElement("div");
   const value = "a\u2028b\u2029c\u0085d\ve\ff";

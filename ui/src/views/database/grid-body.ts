@@ -61,13 +61,32 @@ export const CONTROL_MARKS: Readonly<Record<string, string>> = {
 };
 const CONTROL = /([\n\v\f\r\t\u0085\u2028\u2029])/;
 
+const TRAILING_BLANKS = / +$/;
+
 /**
  * Puts `value` into a one-line cell as text: blanks as they are, and each
- * character of CONTROL_MARKS as its dim mark.
+ * character of CONTROL_MARKS as its dim mark. Blanks that end the value are
+ * kept in a marked span, so that "crlf  " does not look like "crlf".
  */
 export function showValue(cell: HTMLElement, value: string): void {
-  if (!CONTROL.test(value)) {
+  const trailing = TRAILING_BLANKS.exec(value)?.[0] ?? "";
+  const text = value.slice(0, value.length - trailing.length);
+  if (trailing === "" && !CONTROL.test(text)) {
     cell.textContent = value;
+    return;
+  }
+  appendMarked(cell, text);
+  if (trailing !== "") {
+    const blanks = document.createElement("span");
+    blanks.className = "trail";
+    blanks.textContent = trailing;
+    cell.append(blanks);
+  }
+}
+
+function appendMarked(cell: HTMLElement, value: string): void {
+  if (!CONTROL.test(value)) {
+    if (value !== "") cell.append(value);
     return;
   }
   for (const part of value.split(CONTROL)) {

@@ -35,6 +35,11 @@ inline constexpr std::string_view kMessageWithoutCmd = "`cmd` is missing or not 
 // What the shell's own calls expect where a value of the wrong kind is found.
 inline constexpr std::string_view kExpectedDialogOptions = "an object";
 inline constexpr std::string_view kExpectedChannel = "a channel";
+// An offered update whose record the page could not read.
+inline std::string offer_not_readable(std::string_view why) {
+  return "the update offer could not be handed to the page: " + std::string(why);
+}
+inline constexpr std::string_view kReplyHoldsNul = "it holds a NUL byte";
 inline std::string unknown_variant(std::string_view text) {
   return "unknown variant `" + std::string(text) + "`";
 }

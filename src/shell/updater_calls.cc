@@ -2,6 +2,8 @@
 
 #include "commands/texts.h"
 #include "ipc/page_args.h"
+#include "json/reader.h"
+#include "json/utf8.h"
 #include "shell/texts.h"
 
 namespace pelto::shell {
@@ -29,10 +31,29 @@ std::expected<std::int64_t, std::string> read_id(std::string_view cmd, std::stri
 
 }  // namespace
 
+std::expected<void, std::string> page_readable(std::string_view value_json) {
+  // The reply reaches the page as a C string: a NUL would end it there.
+  if (value_json.find('\0') != std::string_view::npos) {
+    return std::unexpected(std::string(texts::kReplyHoldsNul));
+  }
+  if (auto utf8 = json::validate_utf8(value_json); !utf8) {
+    return std::unexpected(utf8.error().to_string());
+  }
+  json::Reader reader(value_json);
+  if (auto value = reader.skip_value(); !value) return std::unexpected(value.error().to_string());
+  if (auto end = reader.finish(); !end) return std::unexpected(end.error().to_string());
+  return {};
+}
+
 std::int64_t OfferedUpdates::add(update::Update offered) {
   std::lock_guard lock(mu_);
   latest_ = std::move(offered);
   return ++next_;
+}
+
+std::int64_t OfferedUpdates::next_handle() const {
+  std::lock_guard lock(mu_);
+  return next_ + 1;
 }
 
 std::optional<update::Update> OfferedUpdates::find(std::int64_t rid) const {
@@ -61,8 +82,15 @@ std::expected<std::string, std::string> check_answer(
     OfferedUpdates& offered, std::expected<std::optional<update::Update>, std::string> checked) {
   if (!checked) return std::unexpected(std::move(checked.error()));
   if (!*checked) return "null";
-  const std::int64_t rid = offered.add(**checked);
-  return update_record_json(rid, **checked);
+  // The offer the page holds stays the one kept until the page can be given
+  // this one: its record is made, and read as the page will read it, first.
+  const std::int64_t rid = offered.next_handle();
+  std::string record = update_record_json(rid, **checked);
+  if (auto readable = page_readable(record); !readable) {
+    return std::unexpected(texts::offer_not_readable(readable.error()));
+  }
+  offered.add(std::move(**checked));
+  return record;
 }
 
 std::expected<DownloadRequest, std::string> read_download_request(std::string_view cmd,

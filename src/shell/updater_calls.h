@@ -20,6 +20,8 @@ namespace pelto::shell {
 // given, so nothing older is kept.
 class OfferedUpdates {
  public:
+  // The handle that the next offer will have.
+  std::int64_t next_handle() const;
   std::int64_t add(update::Update offered);
   std::optional<update::Update> find(std::int64_t rid) const;
 
@@ -33,10 +35,15 @@ class OfferedUpdates {
 // is the manifest's text as it came, or null without one.
 std::string update_record_json(std::int64_t rid, const update::Update& offered);
 
+// Whether the page reads `value_json` as a reply's value: UTF-8 without a NUL
+// byte, one JSON value and blanks. The error says what is wrong.
+std::expected<void, std::string> page_readable(std::string_view value_json);
+
 // What a check answers the page: "null" when nothing newer is offered, else
-// the record of the offered update, which becomes the one offer kept. Called
-// in the order the answers reach the page, so that the offer kept is the one
-// the page holds last.
+// the record of the offered update, which becomes the one offer kept. A record
+// the page could not read is an error, and the offer kept before stays. Called
+// in the order the answers reach the page (on one thread), so that the offer
+// kept is the one the page holds last.
 std::expected<std::string, std::string> check_answer(
     OfferedUpdates& offered, std::expected<std::optional<update::Update>, std::string> checked);
 

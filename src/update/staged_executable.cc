@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -39,47 +41,82 @@ std::string folder_of(const fs::path& executable) {
   return dir.empty() ? "." : dir.string();
 }
 
-// Links the unnamed file open at `fd` as `prefix` and six letters or digits
-// not taken yet; nothing when it cannot be linked.
-std::optional<std::string> give_name(int fd, const std::string& prefix) {
+// Puts a file at `prefix` and six letters or digits, a name not taken yet,
+// with `place` (which sets errno and fails with EEXIST where the name is
+// taken); nothing when it cannot, with errno telling why.
+std::optional<std::string> give_name(const std::string& prefix,
+                                     const std::function<bool(const std::string&)>& place) {
   static constexpr std::string_view kChars =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[kUniqueChars];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      return std::nullopt;
+    }
     std::string path = prefix;
     for (const unsigned char r : random) path += kChars[r % kChars.size()];
-    if (::linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return path;
-    }
-    if (errno != EEXIST) break;
+    if (place(path)) return path;
+    if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
 }
 
+// Renames `from` to `to` unless `to` is there.
+bool rename_if_free(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  // A file system without the flag: the name is looked at first.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Ends the name a file has from its creation until it is locked, a name that
+// remove_leftovers never takes.
+constexpr std::string_view kUnlockedSuffix = ".new";
+
 }  // namespace
 
-std::expected<StagedExecutable, std::string> StagedExecutable::create(const fs::path& executable) {
+std::expected<StagedExecutable, std::string> StagedExecutable::create(const fs::path& executable,
+                                                                      Unnamed unnamed) {
   const std::string folder = folder_of(executable);
   const std::string prefix = (fs::path(folder) / staged_prefix(executable)).string();
-  // Made without a name and locked before it is given one, so that no cleanup
-  // (in this process or another) can take it in between.
-  if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) {
-    ::flock(fd, LOCK_EX);
-    if (auto named = give_name(fd, prefix)) return StagedExecutable(executable, *named, fd);
-    ::close(fd);
+  // The file is locked before it has a name that a cleanup (in this process
+  // or another) would take, and stays locked until it is renamed over the
+  // executable or removed. Where the file system has no such locks, cleanups
+  // cannot take one either and leave every file alone.
+  if (unnamed == Unnamed::kWhereSupported) {
+    if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) {
+      ::flock(fd, LOCK_EX);
+      const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+      const auto named = give_name(prefix, [&](const std::string& path) {
+        return ::linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) ==
+               0;
+      });
+      if (named) return StagedExecutable(executable, *named, fd);
+      ::close(fd);
+    }
   }
-  // A file system without unnamed files: named at once, then locked.
-  std::string temp = prefix + "XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0)
+  // Without unnamed files: made under a name no cleanup takes, locked, then
+  // given its own.
+  std::string unlocked = prefix + "XXXXXX" + std::string(kUnlockedSuffix);
+  const int fd = ::mkostemps(unlocked.data(), static_cast<int>(kUnlockedSuffix.size()), O_CLOEXEC);
+  if (fd < 0) {
     return std::unexpected(texts::install_failed(executable.string(), std::strerror(errno)));
-  // Held until the file is renamed or removed, so that no cleanup takes it
-  // meanwhile. Where the file system has no such locks, cleanups cannot take
-  // one either and leave every file alone.
+  }
   ::flock(fd, LOCK_EX);
-  return StagedExecutable(executable, std::move(temp), fd);
+  auto named =
+      give_name(prefix, [&](const std::string& path) { return rename_if_free(unlocked, path); });
+  if (!named) {
+    const int err = errno;
+    ::unlink(unlocked.c_str());
+    ::close(fd);
+    return std::unexpected(texts::install_failed(executable.string(), std::strerror(err)));
+  }
+  return StagedExecutable(executable, std::move(*named), fd);
 }
 
 StagedExecutable::StagedExecutable(fs::path executable, std::string temp, int fd)

@@ -1,7 +1,10 @@
 // The new executable on its way in: written beside the one it replaces under
 // the hidden name ".<name>.update-XXXXXX", locked (flock) from before it has
-// that name until it is renamed over the old one, complete. A process that dies
-// on the way leaves it behind; remove_leftovers clears those later.
+// that name until it is renamed over the old one, complete. It is made without
+// a name (O_TMPFILE) and then linked; where the file system refuses unnamed
+// files, it is made as ".<name>.update-XXXXXX.new", locked, then renamed. A
+// process that dies on the way leaves it behind; remove_leftovers clears those
+// later.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +17,11 @@ namespace pelto::update {
 
 class StagedExecutable {
  public:
-  // Creates the file beside `executable`; fails when the folder is not writable.
+  enum class Unnamed { kWhereSupported, kNever };
+  // Creates the file beside `executable`; fails when the folder is not
+  // writable. kNever takes the way of a file system without unnamed files.
   static std::expected<StagedExecutable, std::string> create(
-      const std::filesystem::path& executable);
+      const std::filesystem::path& executable, Unnamed unnamed = Unnamed::kWhereSupported);
 
   StagedExecutable(StagedExecutable&& other) noexcept;
   StagedExecutable& operator=(StagedExecutable&&) = delete;

@@ -68,6 +68,11 @@ inline std::string bad_manifest(std::string_view why) {
 }
 // Why a manifest is invalid.
 inline constexpr std::string_view kManifestNotJson = "not JSON";
+// `why` is the reader's message with its line and column.
+inline std::string manifest_not_json(std::string_view why) {
+  return std::string(kManifestNotJson) + ": " + std::string(why);
+}
+inline constexpr std::string_view kSecondByteOrderMark = "it starts with two byte-order marks";
 inline constexpr std::string_view kManifestNotObject = "not a JSON object";
 inline constexpr std::string_view kManifestNoVersion = "no version text";
 inline constexpr std::string_view kPackageNotObject = "a package is not an object";
@@ -113,6 +118,32 @@ inline std::string shared_library(std::string_view name) {
 inline std::string missing_interpreter(std::string_view name, std::string_view interpreter) {
   return "the update package's " + std::string(name) + " needs the program loader " +
          std::string(interpreter) + ", which this machine does not have";
+}
+// What makes a program that reads as one impossible to start: the texts
+// below complete "the update package's <name> …" or "… as its program loader,
+// which …".
+inline constexpr std::string_view kSegmentOverMemory =
+    "has a segment with more bytes in the file than in memory";
+inline constexpr std::string_view kStartsOutsideCode = "starts outside its executable segments";
+inline std::string malformed_executable(std::string_view name, std::string_view why) {
+  return "the update package's " + std::string(name) + " " + std::string(why);
+}
+inline std::string relative_interpreter(std::string_view name, std::string_view interpreter) {
+  return "the update package's " + std::string(name) +
+         " names its program loader by a relative path: " + std::string(interpreter);
+}
+inline std::string not_a_loader(std::string_view name, std::string_view interpreter,
+                                std::string_view why) {
+  return "the update package's " + std::string(name) + " names " + std::string(interpreter) +
+         " as its program loader, which " + std::string(why);
+}
+// Why a file is not a program loader.
+inline constexpr std::string_view kLoaderNotSharedObject =
+    "is not an ELF shared object for this machine";
+inline constexpr std::string_view kLoaderIsProgram = "is a program, not a program loader";
+inline constexpr std::string_view kLoaderCutShort = "is cut short";
+inline std::string loader_unreadable(std::string_view why) {
+  return "could not be read: " + std::string(why);
 }
 inline std::string executable_unreadable(std::string_view name, std::string_view why) {
   return "could not read back the update package's " + std::string(name) + ": " + std::string(why);

@@ -1,53 +1,13 @@
 #include "update/updater.h"
 
-#include <nlohmann/json.hpp>
-
 #include "update/archive.h"
 #include "update/executable_check.h"
 #include "update/minisign.h"
 #include "update/staged_executable.h"
 #include "update/texts.h"
-#include "update/version.h"
 
 namespace pelto::update {
 namespace {
-
-using Json = nlohmann::json;
-
-// Deeper than any manifest needs, and shallow enough that nothing which walks
-// the parsed manifest can run out of stack.
-constexpr int kMaxManifestDepth = 64;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Whether `text` nests arrays and objects deeper than `limit`, counting the
-// brackets outside strings. Read before anything parses the text.
-bool nested_deeper_than(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;  // the escaped character
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
-std::optional<std::string> optional_text(const Json& obj, const char* key) {
-  auto it = obj.find(key);
-  if (it == obj.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 // A fetch under the settings' pace, certificates and proxy, bounded at
 // `max_bytes` with `too_large` as its error.
@@ -63,51 +23,6 @@ FetchOptions fetch_options(const UpdaterSettings& settings, std::uint64_t max_by
 }
 
 }  // namespace
-
-std::expected<std::optional<Update>, std::string> read_manifest(std::string_view text,
-                                                                std::string_view target,
-                                                                std::string_view current) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  if (nested_deeper_than(text, kMaxManifestDepth)) {
-    return std::unexpected(texts::bad_manifest(texts::manifest_too_deep(kMaxManifestDepth)));
-  }
-  Json manifest = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (manifest.is_discarded()) return std::unexpected(texts::bad_manifest(texts::kManifestNotJson));
-  if (!manifest.is_object()) return std::unexpected(texts::bad_manifest(texts::kManifestNotObject));
-  auto version_it = manifest.find("version");
-  if (version_it == manifest.end() || !version_it->is_string()) {
-    return std::unexpected(texts::bad_manifest(texts::kManifestNoVersion));
-  }
-  const std::string version = version_it->get<std::string>();
-  auto offered = parse_semver(version);
-  if (!offered) return std::unexpected(texts::bad_manifest_version(offered.error()));
-  auto running = parse_semver(current);
-  if (!running) return std::unexpected(texts::bad_manifest_version(running.error()));
-  if (compare(*offered, *running) != std::strong_ordering::greater) return std::nullopt;
-
-  auto packages = manifest.find("packages");
-  if (packages == manifest.end() || !packages->is_object()) {
-    return std::unexpected(texts::no_package_for(target));
-  }
-  auto package = packages->find(std::string(target));
-  if (package == packages->end()) return std::unexpected(texts::no_package_for(target));
-  if (!package->is_object()) return std::unexpected(texts::bad_manifest(texts::kPackageNotObject));
-  auto url = optional_text(*package, "url");
-  auto signature = optional_text(*package, "signature");
-  if (!url) return std::unexpected(texts::bad_manifest(texts::kPackageNoUrl));
-  if (!signature) return std::unexpected(texts::bad_manifest(texts::kPackageNoSignature));
-  if (!is_https_url(*url)) return std::unexpected(texts::not_https(*url));
-
-  Update update;
-  update.current_version = std::string(current);
-  update.version = version;
-  update.date = optional_text(manifest, "date");
-  update.body = optional_text(manifest, "notes");
-  update.url = std::move(*url);
-  update.signature = std::move(*signature);
-  update.raw_json = std::string(text);
-  return update;
-}
 
 std::expected<std::optional<Update>, std::string> check_for_update(const UpdaterSettings& settings,
                                                                    std::string_view current) {

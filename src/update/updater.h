@@ -41,8 +41,9 @@ struct Update {
   std::string version;
   std::optional<std::string> date;
   std::optional<std::string> body;
-  // The manifest's text as it came (without a byte-order mark), known to be
-  // JSON nested no deeper than the check allows; kept as text, never as a tree.
+  // The manifest's text as it came (without its byte-order mark), known to be
+  // one JSON value and blanks only, nested no deeper than the check allows;
+  // kept as text, never as a tree.
   std::string raw_json;
   std::string url;
   std::string signature;
@@ -50,6 +51,9 @@ struct Update {
 
 // Null when the manifest's version is not strictly newer than `current`. A
 // manifest whose version is not a semantic version is an error saying why.
+// The text must be UTF-8 and one JSON value (after at most one byte-order
+// mark) with nothing but blanks after it, nested at most 64 levels deep; what
+// is wrong is named with its line and column.
 std::expected<std::optional<Update>, std::string> read_manifest(std::string_view text,
                                                                 std::string_view target,
                                                                 std::string_view current);

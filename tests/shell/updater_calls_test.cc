@@ -65,6 +65,44 @@ TEST(UpdaterCalls, AnswersACheckWithTheManifestAsItsText) {
   EXPECT_TRUE(Json::parse(update_record_json(1, update::Update{}))["rawJson"].is_null());
 }
 
+TEST(UpdaterCalls, KeepsOnlyAnOfferThePageCanRead) {
+  OfferedUpdates offered;
+  update::Update shown;
+  shown.current_version = "1.12.4";
+  shown.version = "1.12.5";
+  shown.raw_json = R"({"version":"1.12.5"})";
+  const auto first = check_answer(offered, std::optional(shown));
+  ASSERT_TRUE(first.has_value()) << first.error();
+  const auto rid = Json::parse(*first)["rid"].get<std::int64_t>();
+
+  struct Case {
+    const char* what;
+    std::string raw_json;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {"a NUL after the manifest", std::string(R"({"version":"1.13.0"})") + '\0' + "{}",
+       "the update offer could not be handed to the page: it holds a NUL byte"},
+      {"text after the manifest", R"({"version":"1.13.0"} x)",
+       "the update offer could not be handed to the page: expected `,` or `}` at line 1 column "},
+      {"bytes that are not UTF-8", "\"\xff\"",
+       "the update offer could not be handed to the page: invalid utf-8 sequence of 1 bytes "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    update::Update unreadable = shown;
+    unreadable.version = "1.13.0";
+    unreadable.raw_json = c.raw_json;
+    const auto answer = check_answer(offered, std::optional(unreadable));
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_TRUE(answer.error().starts_with(c.error_start)) << answer.error();
+    // The offer on the page is still the one kept.
+    ASSERT_TRUE(offered.find(rid).has_value());
+    EXPECT_EQ(offered.find(rid)->version, "1.12.5");
+  }
+  EXPECT_TRUE(page_readable(*first).has_value());
+}
+
 TEST(UpdaterCalls, ReadsTheDownloadArguments) {
   const std::string_view cmd = "plugin:updater|download_and_install";
   const auto ok = read_download_request(cmd, Json::parse(R"({"onEvent":{"channel":7},"rid":3})"));

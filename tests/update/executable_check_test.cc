@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <link.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <functional>
 
+#include "support/temp_dir.h"
 #include "update/update_fixture.h"
 
 namespace pelto::update {
@@ -36,46 +38,24 @@ ElfW(Ehdr) header_of(const std::string& program) {
   return h;
 }
 
-// Where the program header `index` of `program` starts.
-std::size_t program_header_at(const std::string& program, std::size_t index) {
-  return header_of(program).e_phoff + index * sizeof(ElfW(Phdr));
-}
-
-ElfW(Phdr) program_header(const std::string& program, std::size_t index) {
-  ElfW(Phdr) p;
-  std::memcpy(&p, program.data() + program_header_at(program, index), sizeof p);
-  return p;
-}
-
-void put_program_header(std::string& program, std::size_t index, const ElfW(Phdr) & p) {
-  std::memcpy(program.data() + program_header_at(program, index), &p, sizeof p);
-}
-
 // Calls `edit` on each program header of `type` in the real program.
 std::string with_headers(std::uint32_t type, const std::function<void(ElfW(Phdr) &)>& edit) {
-  std::string program = real_program();
-  for (std::size_t i = 0; i < header_of(program).e_phnum; ++i) {
-    ElfW(Phdr) p = program_header(program, i);
-    if (p.p_type != type) continue;
-    edit(p);
-    put_program_header(program, i, p);
-  }
-  return program;
+  return test::with_headers(real_program(), type, edit);
 }
 
 // The real program naming `loader` as its program loader (interpreter).
 std::string with_loader(const std::string& loader) {
-  const std::size_t at = real_program().size();
-  std::string program = with_headers(PT_INTERP, [&](ElfW(Phdr) & p) {
-    p.p_offset = at;
-    p.p_filesz = loader.size() + 1;
-  });
-  return program + loader + '\0';
+  return test::with_loader(real_program(), loader);
 }
 
 std::string missing(const std::string& loader) {
   return "the update package's pelto-gui needs the program loader " + loader +
          ", which this machine does not have";
+}
+
+std::string not_a_loader(const std::string& loader, std::string_view why) {
+  return "the update package's pelto-gui names " + loader + " as its program loader, which " +
+         std::string(why);
 }
 
 // The real program with one change.
@@ -111,8 +91,22 @@ TEST(CheckExecutable, TakesOnlyAnExecutableForThisMachine) {
       "the update package's pelto-gui is not an ELF executable for this machine";
   const std::string cut_short =
       "the update package's pelto-gui is cut short: a part of the program lies past its end";
+  const std::string segment_over_memory =
+      "the update package's pelto-gui has a segment with more bytes in the file than in memory";
+  const std::string starts_outside =
+      "the update package's pelto-gui starts outside its executable segments";
+  const auto shrink_in_memory = [](ElfW(Phdr) & p) {
+    if (p.p_filesz > 0) p.p_memsz = p.p_filesz - 1;
+  };
   const std::string program = real_program();
   const ElfW(Ehdr) h = header_of(program);
+  // A shared library that may be run, as a loader may.
+  const testing_support::TempDir dir;
+  const std::string runnable_library = dir.file("libz.so");
+  test::write_file(runnable_library, shared_library());
+  ::chmod(runnable_library.c_str(), 0755);
+  // The real loader's path without its leading slash.
+  const std::string relative_loader = test::loader_of(program).substr(1);
   struct Case {
     const char* what;
     std::string file;
@@ -167,6 +161,46 @@ TEST(CheckExecutable, TakesOnlyAnExecutableForThisMachine) {
        with_headers(PT_INTERP, [](ElfW(Phdr) & p) { p.p_filesz -= 1; }), not_elf},
       {"a shared library", shared_library(),
        "the update package's pelto-gui is a shared library, not a program"},
+      // Ends that wrap past 2^64 and so seem to lie inside the file.
+      {"a segment whose end wraps",
+       with_headers(PT_LOAD,
+                    [](ElfW(Phdr) & p) {
+                      p.p_offset = 0x1000;
+                      p.p_filesz = p.p_memsz = ~std::uint64_t{0} - 0xfff + 0x10;
+                    }),
+       cut_short},
+      {"program headers whose end wraps", edited([&](std::string& p) {
+         ElfW(Ehdr) moved = h;
+         moved.e_phoff = ~std::uint64_t{0} - 0xf;
+         std::memcpy(p.data(), &moved, sizeof moved);
+       }),
+       cut_short},
+      // What the kernel cannot load or start.
+      {"a segment with more in the file than in memory", with_headers(PT_LOAD, shrink_in_memory),
+       segment_over_memory},
+      {"a static program with such a segment",
+       test::with_headers(read_file("/sbin/ldconfig"), PT_LOAD, shrink_in_memory),
+       segment_over_memory},
+      {"an entry point outside every segment", test::with_entry(program, 0x7fff00000000),
+       starts_outside},
+      {"an entry point in a segment that is not code", test::with_entry(program, 0x10),
+       starts_outside},
+      {"a static program's entry point outside",
+       test::with_entry(read_file("/sbin/ldconfig"), 0x7fff00000000), starts_outside},
+      // Loaders that are none.
+      {"a loader by a relative path", with_loader(relative_loader),
+       "the update package's pelto-gui names its program loader by a relative path: " +
+           relative_loader},
+      {"a program as the loader", with_loader("/usr/bin/true"),
+       not_a_loader("/usr/bin/true", "is a program, not a program loader")},
+      {"a static program as the loader", with_loader("/sbin/ldconfig"),
+       not_a_loader("/sbin/ldconfig", "is a program, not a program loader")},
+      {"the running program as the loader", with_loader("/proc/self/exe"),
+       not_a_loader("/proc/self/exe", "is a program, not a program loader")},
+      {"a script as the loader", with_loader("/usr/bin/ldd"),
+       not_a_loader("/usr/bin/ldd", "is not an ELF shared object for this machine")},
+      {"a shared library that is no loader", with_loader(runnable_library),
+       not_a_loader(runnable_library, "starts outside its executable segments")},
   };
   for (const auto& c : cases) {
     const auto r = check(c.file);

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "update/staged_executable.h"
 #include "update/updater_fixture.h"
 
@@ -120,6 +123,47 @@ TEST_F(Leftovers, AFileAnInstallIsWritingIsLeftAlone) {
   EXPECT_TRUE(fs::exists(staged->path()));
   ASSERT_TRUE(staged->append(program.substr(70)).has_value());
   ASSERT_TRUE(staged->commit().has_value());
+  EXPECT_EQ(read_file(executable_), program);
+  EXPECT_EQ(entries_beside(), 1u);
+}
+
+TEST_F(Leftovers, WithoutUnnamedFilesACleanupNeverTakesAFileBeingMade) {
+  // Where the file system refuses O_TMPFILE, a file gets a name before it is
+  // locked; a cleanup running all the while must still never take one.
+  const std::string program = elf_program("new pelto-gui 1.12.5\n");
+  std::atomic<bool> done{false};
+  std::atomic<int> cleanups{0};
+  std::vector<std::thread> cleaners;
+  for (int i = 0; i < 2; ++i) {
+    cleaners.emplace_back([&] {
+      while (!done) {
+        remove_leftovers(executable_);
+        ++cleanups;
+      }
+    });
+  }
+  // Each file made is checked to be still there, under its name, as the one
+  // being written; the last is installed.
+  constexpr int kStagings = 5000;
+  int failures = 0;
+  std::string first_failure;
+  for (int i = 0; i < kStagings; ++i) {
+    auto staged = StagedExecutable::create(executable_, StagedExecutable::Unnamed::kNever);
+    std::expected<void, std::string> result =
+        staged ? staged->append(program) : std::unexpected(staged.error());
+    struct stat named {};
+    struct stat held {};
+    if (result && (::stat(staged->path().c_str(), &named) != 0 ||
+                   ::fstat(staged->fd(), &held) != 0 || named.st_ino != held.st_ino)) {
+      result = std::unexpected(staged->path() + " is gone");
+    }
+    if (result && i + 1 == kStagings) result = staged->commit();
+    if (!result && failures++ == 0) first_failure = result.error();
+  }
+  done = true;
+  for (auto& cleaner : cleaners) cleaner.join();
+  EXPECT_EQ(failures, 0) << "of " << kStagings << ", first: " << first_failure;
+  EXPECT_GT(cleanups.load(), 0);
   EXPECT_EQ(read_file(executable_), program);
   EXPECT_EQ(entries_beside(), 1u);
 }

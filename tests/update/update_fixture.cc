@@ -211,6 +211,38 @@ std::string shared_library() {
   return read_file(info.dli_fname);
 }
 
+std::string with_headers(std::string program, std::uint32_t type,
+                         const std::function<void(ElfW(Phdr) &)>& edit) {
+  ElfW(Ehdr) h;
+  std::memcpy(&h, program.data(), sizeof h);
+  for (std::size_t i = 0; i < h.e_phnum; ++i) {
+    char* at = program.data() + h.e_phoff + i * sizeof(ElfW(Phdr));
+    ElfW(Phdr) p;
+    std::memcpy(&p, at, sizeof p);
+    if (p.p_type != type) continue;
+    edit(p);
+    std::memcpy(at, &p, sizeof p);
+  }
+  return program;
+}
+
+std::string with_loader(std::string program, const std::string& loader) {
+  const std::size_t at = program.size();
+  program = with_headers(std::move(program), PT_INTERP, [&](ElfW(Phdr) & p) {
+    p.p_offset = at;
+    p.p_filesz = loader.size() + 1;
+  });
+  return program + loader + '\0';
+}
+
+std::string with_entry(std::string program, std::uint64_t entry) {
+  ElfW(Ehdr) h;
+  std::memcpy(&h, program.data(), sizeof h);
+  h.e_entry = static_cast<ElfW(Addr)>(entry);
+  std::memcpy(program.data(), &h, sizeof h);
+  return program;
+}
+
 Certificates Certificates::create(const fs::path& dir) {
   Certificates c{dir / "ca.pem", dir / "server.pem", dir / "server.key"};
   const std::string ca_key = quoted(dir / "ca.key");

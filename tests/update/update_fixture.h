@@ -4,10 +4,12 @@
 // server over a folder.
 #pragma once
 
+#include <link.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,16 @@ std::string elf_program(std::string_view rest);
 std::string loader_of(const std::string& program);
 // The zlib this test links with: a shared library of this machine.
 std::string shared_library();
+
+// `program`, an ELF file of this machine, with `edit` run on each of its
+// program headers of `type`.
+std::string with_headers(std::string program, std::uint32_t type,
+                         const std::function<void(ElfW(Phdr) &)>& edit);
+// `program` naming `loader` as its program loader (interpreter), the path put
+// after its end.
+std::string with_loader(std::string program, const std::string& loader);
+// `program` starting at `entry`.
+std::string with_entry(std::string program, std::uint64_t entry);
 
 // A CA and a certificate for 127.0.0.1 signed by it, in `dir`.
 struct Certificates {

@@ -194,6 +194,55 @@ TEST_F(Updater, RefusesAnythingButASoundPackageAndChangesNothing) {
   expect_unchanged();
 }
 
+TEST_F(Updater, RefusesAProgramThatCouldNotStartAndChangesNothing) {
+  const std::string program = elf_program("new pelto-gui 1.12.5\n");
+  const std::string static_program = read_file("/sbin/ldconfig");
+  const auto refused = [](std::string_view why) {
+    return "the update package's pelto-gui " + std::string(why);
+  };
+  const auto loader = [](std::string_view path, std::string_view why) {
+    return "the update package's pelto-gui names " + std::string(path) +
+           " as its program loader, which " + std::string(why);
+  };
+  struct Case {
+    const char* what;
+    std::string executable;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a program as its loader", test::with_loader(program, "/usr/bin/true"),
+       loader("/usr/bin/true", "is a program, not a program loader")},
+      {"a script as its loader", test::with_loader(program, "/usr/bin/ldd"),
+       loader("/usr/bin/ldd", "is not an ELF shared object for this machine")},
+      {"the running program as its loader", test::with_loader(program, "/proc/self/exe"),
+       loader("/proc/self/exe", "is a program, not a program loader")},
+      {"a static program with more of a segment in the file than in memory",
+       test::with_headers(static_program, PT_LOAD,
+                          [](auto& p) {
+                            if (p.p_filesz > 0) p.p_memsz = p.p_filesz - 1;
+                          }),
+       refused("has a segment with more bytes in the file than in memory")},
+      {"a program starting outside its segments", test::with_entry(program, 0x7fff00000000),
+       refused("starts outside its executable segments")},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "unstartable-" + std::to_string(n++) + ".tar.gz";
+    const auto result = install(offer_published(name, package_of("pelto-gui", c.executable)));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), c.error);
+    expect_unchanged();
+  }
+
+  // A real program with its real loader installs, and starts.
+  const auto result =
+      install(offer_published("startable.tar.gz", package_of("pelto-gui", program)));
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(read_file(executable_), program);
+  EXPECT_NO_THROW(test::run("'" + executable_.string() + "'"));
+}
+
 TEST_F(Updater, AnUnwritableLocationFailsClearlyAndChangesNothing) {
   const std::string package = package_of("pelto-gui", elf_program("new\n"));
   const std::string sig = publish("w.tar.gz", package, *ours_);
@@ -332,6 +381,85 @@ TEST(ReadManifest, RefusesOneNestedDeeperThan64Levels) {
     } else {
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(r.error(), c.error);
+    }
+  }
+}
+
+TEST(ReadManifest, IsOneJsonValueWithNothingButBlanksAfterIt) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string m = manifest_with(R"("x":1)");
+  const auto not_json = [](std::string_view why) {
+    return "the update manifest is invalid: not JSON: " + std::string(why);
+  };
+  const auto trailing_at = [](std::size_t line, std::size_t column) {
+    return "trailing characters at line " + std::to_string(line) + " column " +
+           std::to_string(column);
+  };
+  struct Case {
+    const char* what;
+    std::string manifest;
+    std::string error;  // empty: offered, with the text after the byte-order mark kept
+  };
+  const Case cases[] = {
+      {"blanks after it", m + " \t\r\n", ""},
+      {"one byte-order mark", bom + m, ""},
+      {"a NUL and more after it", m + std::string("\0{\"version\":\"9.0.0\"}", 19),
+       not_json(trailing_at(1, m.size() + 1))},
+      {"a NUL alone after it", m + std::string(1, '\0'), not_json(trailing_at(1, m.size() + 1))},
+      {"a NUL after the byte-order mark and it", bom + m + std::string(1, '\0'),
+       not_json(trailing_at(1, bom.size() + m.size() + 1))},
+      {"two byte-order marks", bom + bom + m, not_json("it starts with two byte-order marks")},
+      {"a byte-order mark after it", m + bom, not_json(trailing_at(1, m.size() + 1))},
+      {"a second manifest after it", m + "\n\n  " + m, not_json(trailing_at(3, 3))},
+      {"text that is not UTF-8", bom + manifest_with("\"notes\":\"\xff\""),
+       not_json("invalid utf-8 sequence of 1 bytes from index " +
+                std::to_string(bom.size() + manifest_with("").size() + 8))},
+      {"a trailing comma", R"({"version":"1.12.5",})",
+       not_json("trailing comma at line 1 column 21")},
+      {"a raw control character in a text", manifest_with("\"notes\":\"a\tb\""),
+       not_json("control character (\\u0000-\\u001F) found while parsing a string at line 1 "
+                "column " +
+                std::to_string(manifest_with("").size() + 10))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = read_manifest(c.manifest, "linux-x86_64", "1.12.4");
+    if (c.error.empty()) {
+      ASSERT_TRUE(r.has_value()) << r.error();
+      ASSERT_TRUE(r->has_value());
+      EXPECT_EQ((*r)->raw_json, c.manifest.starts_with(bom) ? c.manifest.substr(3) : c.manifest);
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+}
+
+TEST(ReadManifest, ReadsAMemberGivenTwiceAsGivenLast) {
+  const std::string package =
+      R"("packages":{"linux-x86_64":{"url":"https://127.0.0.1/p.tar.gz","signature":"s"}})";
+  struct Case {
+    std::string manifest;
+    std::string version_or_error;
+  };
+  const Case cases[] = {
+      {R"({"version":"1.12.5","version":"1.13.0",)" + package + "}", "1.13.0"},
+      {R"({"version":"1.13.0","version":1,)" + package + "}",
+       "the update manifest is invalid: no version text"},
+      {R"({"version":"1.13.0",)" + package + R"(,"packages":{}})",
+       "the update manifest offers no package for linux-x86_64"},
+      {R"({"version":"1.13.0","packages":{"linux-x86_64":{"url":"https://127.0.0.1/p.tar.gz",)"
+       R"("signature":"s","url":2}}})",
+       "the update manifest is invalid: the package has no url"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.manifest);
+    const auto r = read_manifest(c.manifest, "linux-x86_64", "1.12.4");
+    if (r && *r) {
+      EXPECT_EQ((*r)->version, c.version_or_error);
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), c.version_or_error);
     }
   }
 }

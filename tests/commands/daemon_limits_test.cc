@@ -215,7 +215,7 @@ TEST_F(DaemonLimits, TwoStartsAtOnceRunTheToolOnce) {
 TEST_F(DaemonLimits, AHugeErrorReachesThePageCut) {
   // "é" is two bytes: the cut falls inside one unless it steps back.
   std::string error = "mail store unreadable: ";
-  while (error.size() < (std::size_t{40} << 20)) error += "\u00e9x";
+  while (error.size() < (std::size_t{24} << 20)) error += "\u00e9x";
   const json scenario = {{"commands",
                           {{"mail_list", {{"reply", {{"ok", false}, {"error", error}}}}},
                            {"list_sites", {{"reply", {{"ok", false}, {"error", "short"}}}}}}}};

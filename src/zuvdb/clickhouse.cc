@@ -242,11 +242,14 @@ SqlDialect dialect_of(const ClickHouseEndpoint&) {
   return dialect_of(Engine::ClickHouse);
 }
 
-Result<std::uint64_t> write_by_key(const ClickHouseEndpoint& endpoint, std::string_view,
-                                   std::string_view write_sql) {
-  auto result = clickhouse_query(endpoint, write_sql, 0);
-  if (!result) return fail(std::move(result.error()));
-  return result->rows_affected.value_or(0);
+Result<KeyWriteSession> key_write_session(const ClickHouseEndpoint&) {
+  KeyWriteSession session;
+  session.counts = false;
+  return session;
+}
+
+std::vector<KeyKind> key_kinds(const ClickHouseEndpoint&, std::string_view, const PairList& pk) {
+  return std::vector<KeyKind>(pk.size(), KeyKind::Unknown);
 }
 
 }  // namespace pelto::zuvdb

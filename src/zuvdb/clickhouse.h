@@ -14,6 +14,7 @@
 #include "zuvdb/catalog.h"
 #include "zuvdb/config.h"
 #include "zuvdb/connection.h"
+#include "zuvdb/key_counts.h"
 #include "zuvdb/query.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/result.h"
@@ -89,7 +90,9 @@ Result<std::vector<IndexInfo>> list_indexes(const ClickHouseEndpoint& endpoint,
                                             std::string_view table);
 Result<std::string> table_definition(const ClickHouseEndpoint& endpoint, std::string_view table);
 SqlDialect dialect_of(const ClickHouseEndpoint& endpoint);
-Result<std::uint64_t> write_by_key(const ClickHouseEndpoint& endpoint, std::string_view count_sql,
-                                   std::string_view write_sql);
+// No transactions: a write by key runs alone, uncounted.
+Result<KeyWriteSession> key_write_session(const ClickHouseEndpoint& endpoint);
+std::vector<KeyKind> key_kinds(const ClickHouseEndpoint& endpoint, std::string_view table,
+                               const PairList& pk);
 
 }  // namespace pelto::zuvdb

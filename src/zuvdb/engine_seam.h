@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zuvdb/catalog.h"
+#include "zuvdb/key_counts.h"
 #include "zuvdb/query.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/result.h"
@@ -24,7 +25,8 @@ namespace pelto::zuvdb {
 
 template <class H>
 concept EngineOperations = requires(const H& handle, std::string_view text, std::uint64_t max_rows,
-                                    bool read_only, std::chrono::steady_clock::time_point start) {
+                                    bool read_only, std::chrono::steady_clock::time_point start,
+                                    const PairList& pairs) {
   // One SQL text: a read keeps at most `max_rows` rows; a write reports the
   // affected-row count. `read_only` is is_read_only(text).
   { run_statement(handle, text, max_rows, read_only, start) } -> std::same_as<Result<QueryResult>>;
@@ -35,8 +37,10 @@ concept EngineOperations = requires(const H& handle, std::string_view text, std:
   { table_definition(handle, text) } -> std::same_as<Result<std::string>>;
   // The dialect of the session as it stands.
   { dialect_of(handle) } -> std::same_as<SqlDialect>;
-  // write_by_key(handle, count_sql, write_sql): the rows changed (writes.h).
-  { write_by_key(handle, text, text) } -> std::same_as<Result<std::uint64_t>>;
+  // How a write by key runs on the engine (session_write.h), and what the
+  // columns of the key `pairs` of table `text` can hold (key_counts.h).
+  { key_write_session(handle) } -> std::same_as<Result<KeyWriteSession>>;
+  { key_kinds(handle, text, pairs) } -> std::same_as<std::vector<KeyKind>>;
 };
 
 }  // namespace pelto::zuvdb

@@ -4,7 +4,6 @@
 
 #include "json/utf8.h"
 #include "zuvdb/mysql_session.h"
-#include "zuvdb/session_write.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -167,11 +166,14 @@ SqlDialect dialect_of(const MysqlHandle& handle) {
   return dialect;
 }
 
-Result<std::uint64_t> write_by_key(const MysqlHandle& handle, std::string_view count_sql,
-                                   std::string_view write_sql) {
-  // The rows counted stay locked until the commit (InnoDB); on a table
-  // without transactions the count alone keeps the write from happening.
-  return write_in_transaction(handle, std::string(count_sql) + " FOR UPDATE", write_sql);
+Result<KeyWriteSession> key_write_session(const MysqlHandle&) {
+  // The rows the key matches stay locked until the commit (InnoDB), and no
+  // other; on a table without transactions the count alone keeps the write
+  // from happening.
+  KeyWriteSession session;
+  session.begin = "BEGIN";
+  session.key_lock = " FOR UPDATE";
+  return session;
 }
 
 Result<QueryResult> run_statement(const MysqlHandle& handle, std::string_view sql,

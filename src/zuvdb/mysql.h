@@ -11,6 +11,7 @@
 #include "zuvdb/catalog.h"
 #include "zuvdb/config.h"
 #include "zuvdb/connection.h"
+#include "zuvdb/key_counts.h"
 #include "zuvdb/query.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/result.h"
@@ -40,8 +41,12 @@ Result<std::vector<IndexInfo>> list_indexes(const MysqlHandle& handle, std::stri
 Result<std::string> table_definition(const MysqlHandle& handle, std::string_view table);
 // Literals follow the session's sql_mode.
 SqlDialect dialect_of(const MysqlHandle& handle);
-Result<std::uint64_t> write_by_key(const MysqlHandle& handle, std::string_view count_sql,
-                                   std::string_view write_sql);
+// A transaction whose key count locks the rows it matches (InnoDB).
+Result<KeyWriteSession> key_write_session(const MysqlHandle& handle);
+// From information_schema: floating-point keys are read around the number
+// shown, binary ones as bytes; a column not found is not known.
+std::vector<KeyKind> key_kinds(const MysqlHandle& handle, std::string_view table,
+                               const PairList& pk);
 
 // "127.0.0.0/8", "::1" or "localhost".
 bool is_loopback_host(std::string_view host);

@@ -138,4 +138,53 @@ Result<std::string> table_definition(const MysqlHandle& handle, std::string_view
   return *definition;
 }
 
+namespace {
+
+// What a column of a type in information_schema's DATA_TYPE can hold.
+KeyKind kind_of_type(std::string_view type) {
+  static constexpr std::string_view kExact[] = {
+      "tinyint", "smallint", "mediumint", "int",        "bigint",   "decimal", "char",
+      "varchar", "tinytext", "text",      "mediumtext", "longtext", "date",    "datetime",
+      "time",    "year",     "enum",      "set",        "uuid",     "inet4",   "inet6"};
+  static constexpr std::string_view kBytes[] = {"binary", "varbinary",  "tinyblob",
+                                                "blob",   "mediumblob", "longblob"};
+  const std::string lower = ascii_lower(type);
+  for (std::string_view t : kExact) {
+    if (lower == t) return KeyKind::Exact;
+  }
+  for (std::string_view t : kBytes) {
+    if (lower == t) return KeyKind::Bytes;
+  }
+  if (lower == "float" || lower == "double") return KeyKind::Float;
+  if (lower == "timestamp") return KeyKind::Instant;
+  return KeyKind::Unknown;
+}
+
+}  // namespace
+
+std::vector<KeyKind> key_kinds(const MysqlHandle& handle, std::string_view table,
+                               const PairList& pk) {
+  const SqlDialect d = dialect_of(handle);
+  std::string sql;
+  for (std::size_t i = 0; i < pk.size(); ++i) {
+    if (!sql.empty()) sql += " UNION ALL ";
+    sql += "SELECT " + std::to_string(i) +
+           ", DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+           "TABLE_NAME = " +
+           quote_literal(d, std::string(table)) +
+           " AND COLUMN_NAME = " + quote_literal(d, pk[i].first);
+  }
+  std::vector<KeyKind> kinds(pk.size(), KeyKind::Unknown);
+  auto result = fetch_all(handle.session().get(), sql);
+  if (!result) return kinds;  // every row is read, as for a column not found
+  for (const auto& row : result->rows) {
+    if (row.size() != 2) continue;
+    const auto index = as_integer(row[0]);
+    const auto type = as_text(row[1]);
+    if (!index || !type || *index < 0 || static_cast<std::size_t>(*index) >= pk.size()) continue;
+    kinds[static_cast<std::size_t>(*index)] = kind_of_type(*type);
+  }
+  return kinds;
+}
+
 }  // namespace pelto::zuvdb

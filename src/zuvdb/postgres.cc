@@ -4,7 +4,6 @@
 
 #include "json/utf8.h"
 #include "zuvdb/postgres_client.h"
-#include "zuvdb/session_write.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -175,9 +174,14 @@ SqlDialect dialect_of(const PostgresHandle&) {
   return dialect_of(Engine::Postgres);
 }
 
-Result<std::uint64_t> write_by_key(const PostgresHandle& handle, std::string_view count_sql,
-                                   std::string_view write_sql) {
-  return write_in_transaction(handle, count_sql, write_sql);
+Result<KeyWriteSession> key_write_session(const PostgresHandle&) {
+  KeyWriteSession session;
+  session.begin = "BEGIN";
+  return session;
+}
+
+std::vector<KeyKind> key_kinds(const PostgresHandle&, std::string_view, const PairList& pk) {
+  return std::vector<KeyKind>(pk.size(), KeyKind::Exact);
 }
 
 }  // namespace pelto::zuvdb

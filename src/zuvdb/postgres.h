@@ -14,6 +14,7 @@
 #include "zuvdb/catalog.h"
 #include "zuvdb/config.h"
 #include "zuvdb/connection.h"
+#include "zuvdb/key_counts.h"
 #include "zuvdb/query.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/result.h"
@@ -60,7 +61,10 @@ Result<std::vector<IndexInfo>> list_indexes(const PostgresHandle& handle, std::s
 // A CREATE TABLE text rebuilt from the column list.
 Result<std::string> table_definition(const PostgresHandle& handle, std::string_view table);
 SqlDialect dialect_of(const PostgresHandle& handle);
-Result<std::uint64_t> write_by_key(const PostgresHandle& handle, std::string_view count_sql,
-                                   std::string_view write_sql);
+Result<KeyWriteSession> key_write_session(const PostgresHandle& handle);
+// Every key is Exact: the session shows floats in full, and every other
+// type's text stands for one value its comparison finds.
+std::vector<KeyKind> key_kinds(const PostgresHandle& handle, std::string_view table,
+                               const PairList& pk);
 
 }  // namespace pelto::zuvdb

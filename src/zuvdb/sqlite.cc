@@ -146,52 +146,17 @@ SqlDialect dialect_of(const SqliteHandle&) {
   return dialect_of(Engine::Sqlite);
 }
 
-Result<std::uint64_t> write_by_key(const SqliteHandle& handle, std::string_view count_sql,
-                                   std::string_view write_sql) {
+Result<KeyWriteSession> key_write_session(const SqliteHandle& handle) {
   sqlite3* d = handle.db();
   const std::string function(kShownTextFunction);
   if (sqlite3_create_function_v2(d, function.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                  nullptr, shown_text, nullptr, nullptr, nullptr) != SQLITE_OK) {
     return fail(message_of(d));
   }
-  // The write lock from the start: the count stays true until the commit.
-  if (sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return fail(message_of(d));
-  }
-  const auto abandon = [d](std::string error) -> Result<std::uint64_t> {
-    if (sqlite3_get_autocommit(d) == 0) sqlite3_exec(d, "ROLLBACK", nullptr, nullptr, nullptr);
-    return fail(std::move(error));
-  };
-  std::int64_t matched = 0;
-  std::int64_t shown = 0;
-  {
-    auto count = prepare(d, count_sql);
-    if (!count) return abandon(count.error());
-    if (!*count) return abandon(message_of(d));
-    const int rc = sqlite3_step(count->get());
-    if (rc != SQLITE_ROW) return abandon(message_of(d));
-    matched = sqlite3_column_int64(count->get(), 0);
-    shown = sqlite3_column_int64(count->get(), 1);
-  }
-  if (matched > 1) return abandon(texts::key_matches_rows(static_cast<std::uint64_t>(matched)));
-  if (shown > 1) return abandon(texts::key_shown_in_rows(static_cast<std::uint64_t>(shown)));
-  std::uint64_t changes = 0;
-  {
-    auto stmt = prepare(d, write_sql);
-    if (!stmt) return abandon(stmt.error());
-    if (*stmt) {
-      const int needed = sqlite3_bind_parameter_count(stmt->get());
-      if (needed != 0) return abandon(texts::wrong_parameter_count(0, needed));
-    }
-    auto done = execute(d, std::move(*stmt), std::chrono::steady_clock::now());
-    if (!done) return abandon(done.error());
-    changes = done->rows_affected.value_or(0);
-  }
-  if (changes > 1) return abandon(texts::key_matches_rows(changes));
-  if (sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return abandon(message_of(d));
-  }
-  return changes;
+  KeyWriteSession session;
+  session.begin = "BEGIN IMMEDIATE";
+  session.stored_type = "typeof";
+  return session;
 }
 
 }  // namespace pelto::zuvdb

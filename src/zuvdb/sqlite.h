@@ -14,6 +14,7 @@
 
 #include "zuvdb/catalog.h"
 #include "zuvdb/connection.h"
+#include "zuvdb/key_counts.h"
 #include "zuvdb/query.h"
 #include "zuvdb/quote.h"
 #include "zuvdb/result.h"
@@ -40,10 +41,13 @@ Result<std::vector<ColumnInfo>> list_columns(const SqliteHandle& handle, std::st
 Result<std::vector<IndexInfo>> list_indexes(const SqliteHandle& handle, std::string_view table);
 Result<std::string> table_definition(const SqliteHandle& handle, std::string_view table);
 SqlDialect dialect_of(const SqliteHandle& handle);
-// The count and the write in one transaction that holds the write lock from
-// its start.
-Result<std::uint64_t> write_by_key(const SqliteHandle& handle, std::string_view count_sql,
-                                   std::string_view write_sql);
+// Registers kShownTextFunction; the transaction holds the write lock from
+// its start, so the counts stay true until the commit.
+Result<KeyWriteSession> key_write_session(const SqliteHandle& handle);
+// From the table's pragmas: a rowid key, and an INT or INTEGER key of a
+// STRICT table, hold integers only (Exact); any other can hold any value.
+std::vector<KeyKind> key_kinds(const SqliteHandle& handle, std::string_view table,
+                               const PairList& pk);
 
 // Plain decimal text of a double: shortest round-trip form, no exponent.
 std::string format_real(double value);

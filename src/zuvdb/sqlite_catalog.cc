@@ -7,6 +7,7 @@
 #include "json/utf8.h"
 #include "zuvdb/sqlite.h"
 #include "zuvdb/sqlite_statement.h"
+#include "zuvdb/text.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
@@ -139,6 +140,64 @@ Result<std::string> table_definition(const SqliteHandle& handle, std::string_vie
     default:
       return fail(texts::invalid_column_type(0, "sql", "Blob"));
   }
+}
+
+namespace {
+
+// Calls `on_row` for each row of `sql` with `table` bound to ?1; a failure
+// ends the rows.
+template <class OnRow>
+void each_row(sqlite3* db, std::string_view sql, std::string_view table, const OnRow& on_row) {
+  auto stmt = prepare(db, sql);
+  if (!stmt || !*stmt) return;
+  if (sqlite3_bind_text64(stmt->get(), 1, table.data(), table.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8) != SQLITE_OK) {
+    return;
+  }
+  while (sqlite3_step(stmt->get()) == SQLITE_ROW) on_row(stmt->get());
+}
+
+}  // namespace
+
+std::vector<KeyKind> key_kinds(const SqliteHandle& handle, std::string_view table,
+                               const PairList& pk) {
+  sqlite3* db = handle.db();
+  bool strict = false;
+  bool seen = false;
+  each_row(db, "SELECT strict FROM pragma_table_list(?1)", table, [&](sqlite3_stmt* row) {
+    strict = (seen ? strict : true) && integer_at(row, 0).value_or(0) != 0;
+    seen = true;
+  });
+  // A table with an index made for its primary key has no rowid key.
+  bool key_index = false;
+  each_row(db, "SELECT origin FROM pragma_index_list(?1)", table,
+           [&](sqlite3_stmt* row) { key_index = key_index || text_at(row, 0) == "pk"; });
+  struct Column {
+    std::string name;
+    std::string type;
+    bool in_key;
+  };
+  std::vector<Column> columns;
+  each_row(db, "SELECT name, type, pk FROM pragma_table_xinfo(?1)", table, [&](sqlite3_stmt* row) {
+    columns.push_back({ascii_lower(text_at(row, 0).value_or("")),
+                       ascii_lower(text_at(row, 1).value_or("")),
+                       integer_at(row, 2).value_or(0) > 0});
+  });
+  std::size_t key_columns = 0;
+  for (const auto& c : columns) key_columns += c.in_key ? 1 : 0;
+  std::vector<KeyKind> kinds;
+  for (const auto& pair : pk) {
+    const std::string name = ascii_lower(pair.first);
+    KeyKind kind = KeyKind::Unknown;
+    for (const auto& c : columns) {
+      if (c.name != name) continue;
+      const bool rowid = c.in_key && key_columns == 1 && !key_index && c.type == "integer";
+      const bool strict_integer = strict && (c.type == "int" || c.type == "integer");
+      kind = rowid || strict_integer ? KeyKind::Exact : KeyKind::Dynamic;
+    }
+    kinds.push_back(kind);
+  }
+  return kinds;
 }
 
 }  // namespace pelto::zuvdb

@@ -2,19 +2,20 @@
 
 #include "zuvdb/engines.h"
 #include "zuvdb/query.h"
+#include "zuvdb/session_write.h"
 #include "zuvdb/texts.h"
 
 namespace pelto::zuvdb {
 namespace {
 
 std::string update_text(const SqlDialect& d, std::string_view table, std::string_view column,
-                        const std::optional<std::string>& value, const PairList& pk) {
+                        const std::optional<std::string>& value, std::string_view where) {
   return "UPDATE " + quote_ident(d, table) + " SET " + quote_ident(d, column) + " = " +
-         quote_literal(d, value) + " WHERE " + where_clause(d, pk);
+         quote_literal(d, value) + " WHERE " + std::string(where);
 }
 
-std::string delete_text(const SqlDialect& d, std::string_view table, const PairList& pk) {
-  return "DELETE FROM " + quote_ident(d, table) + " WHERE " + where_clause(d, pk);
+std::string delete_text(const SqlDialect& d, std::string_view table, std::string_view where) {
+  return "DELETE FROM " + quote_ident(d, table) + " WHERE " + std::string(where);
 }
 
 std::string insert_text(const SqlDialect& d, std::string_view table, const PairList& values) {
@@ -31,25 +32,9 @@ std::string insert_text(const SqlDialect& d, std::string_view table, const PairL
   return "INSERT INTO " + quote_ident(d, table) + " (" + names + ") VALUES (" + literals + ")";
 }
 
-// Two counts: the rows the key matches, and the rows it matches or whose key
-// reads as the text sent, which is the text a result showed.
-std::string count_text(const SqlDialect& d, std::string_view table, const PairList& pk) {
-  const std::string matches = where_clause(d, pk);
-  return "SELECT COUNT(CASE WHEN " + matches + " THEN 1 END), COUNT(*) FROM " +
-         quote_ident(d, table) + " WHERE (" + matches + ") OR (" + shown_as_clause(d, pk) + ")";
-}
-
 // The session's dialect, as its engine reads it from the handle.
 SqlDialect session_dialect(const Connection& connection) {
   return on_engine(connection, [](const auto& handle) { return dialect_of(handle); });
-}
-
-// Runs `write_sql`, which changes the one row `pk` matches, or nothing.
-Result<std::uint64_t> by_key(const Connection& connection, std::string_view table,
-                             const PairList& pk, const std::string& write_sql) {
-  return on_engine(connection, [&](const auto& handle) {
-    return write_by_key(handle, count_text(dialect_of(handle), table, pk), write_sql);
-  });
 }
 
 }  // namespace
@@ -57,12 +42,14 @@ Result<std::uint64_t> by_key(const Connection& connection, std::string_view tabl
 std::string update_statement(const Connection& connection, std::string_view table,
                              std::string_view column, const std::optional<std::string>& value,
                              const PairList& pk) {
-  return update_text(session_dialect(connection), table, column, value, pk);
+  const SqlDialect d = session_dialect(connection);
+  return update_text(d, table, column, value, where_clause(d, pk));
 }
 
 std::string delete_statement(const Connection& connection, std::string_view table,
                              const PairList& pk) {
-  return delete_text(session_dialect(connection), table, pk);
+  const SqlDialect d = session_dialect(connection);
+  return delete_text(d, table, where_clause(d, pk));
 }
 
 std::string insert_statement(const Connection& connection, std::string_view table,
@@ -74,13 +61,21 @@ Result<std::uint64_t> update_cell(const Connection& connection, std::string_view
                                   std::string_view column, const std::optional<std::string>& value,
                                   const PairList& pk) {
   if (pk.empty()) return fail(std::string(texts::kNoPrimaryKeyEdit));
-  return by_key(connection, table, pk, update_statement(connection, table, column, value, pk));
+  return on_engine(connection, [&](const auto& handle) {
+    return write_by_key(handle, table, pk, [&](const std::string& where) {
+      return update_text(dialect_of(handle), table, column, value, where);
+    });
+  });
 }
 
 Result<std::uint64_t> delete_row(const Connection& connection, std::string_view table,
                                  const PairList& pk) {
   if (pk.empty()) return fail(std::string(texts::kNoPrimaryKeyDelete));
-  return by_key(connection, table, pk, delete_statement(connection, table, pk));
+  return on_engine(connection, [&](const auto& handle) {
+    return write_by_key(handle, table, pk, [&](const std::string& where) {
+      return delete_text(dialect_of(handle), table, where);
+    });
+  });
 }
 
 Result<std::uint64_t> insert_row(const Connection& connection, std::string_view table,

@@ -7,7 +7,8 @@
 // matches more than one row changes nothing and fails with the count, the
 // count and the write being one transaction. So does a key whose text (the
 // text a result showed for it) reads the same in more than one row: the
-// row it was shown for cannot be told from the others.
+// row it was shown for cannot be told from the others. Both counts go
+// through the key's index (session_write.h, key_counts.h).
 
 #include <cstdint>
 #include <optional>

@@ -138,6 +138,30 @@ TEST_F(SqliteCommands, RowWritesByCompositeKey) {
             "Table has no primary key \u2014 cannot delete safely");
 }
 
+// A key column without a type holds integers, reals and texts side by side:
+// each row takes an edit by its key as shown, and a key that reads the same
+// in two rows is refused.
+TEST_F(SqliteCommands, KeysWithoutATypeTakeEditsByTheKeyShown) {
+  sqlite_exec(file_,
+              "CREATE TABLE u(k PRIMARY KEY, v TEXT);"
+              "INSERT INTO u VALUES (1, 'a'), (1.5, 'b'), ('x', 'c'), (-7, 'd');");
+  for (const auto& [key, value] : {std::pair{"1", "A"}, {"1.5", "B"}, {"x", "C"}, {"-7", "D"}}) {
+    EXPECT_EQ(db_update_cell(registry_, "app", "u", "v", value, {{"k", key}}), "1") << key;
+  }
+  EXPECT_EQ(db_delete_row(registry_, "app", "u", {{"k", "1.5"}}), "1");
+  using R = std::vector<std::optional<std::string>>;
+  const std::vector<R> kept = {{"integer", "A"}, {"integer", "D"}, {"text", "C"}};
+  EXPECT_EQ(sqlite_rows(file_, "SELECT typeof(k), v FROM u ORDER BY typeof(k), v"), kept);
+
+  sqlite_exec(file_, "INSERT INTO u VALUES ('1', 't')");
+  const std::string refused =
+      "The key as shown reads the same in 2 rows \u2014 nothing was changed";
+  EXPECT_EQ(db_update_cell(registry_, "app", "u", "v", "z", {{"k", "1"}}).error(), refused);
+  EXPECT_EQ(db_delete_row(registry_, "app", "u", {{"k", "1"}}).error(), refused);
+  EXPECT_EQ(sqlite_rows(file_, "SELECT v FROM u ORDER BY v"),
+            (std::vector<R>{{"A"}, {"C"}, {"D"}, {"t"}}));
+}
+
 TEST_F(SqliteCommands, CatalogueResultsAsJson) {
   EXPECT_EQ(db_tables(registry_, "app"), R"(["m","n"])");
   EXPECT_EQ(db_columns(registry_, "app", "m"),

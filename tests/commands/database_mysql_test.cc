@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "commands/database_commands.h"
 #include "zuvdb/mysql_support.h"
+#include "zuvdb/query.h"
 #include "zuvdb/test_support.h"
 
 namespace pelto::commands {
@@ -73,6 +75,64 @@ TEST_F(DatabaseCommandsMysql, QueryCapAndRowWrites) {
             R"([{"name":"PRIMARY","unique":true,"columns":["a","b"]}])");
   EXPECT_EQ(db_update_cell(registry_, "shop", "m", "v", "x", {}).error(),
             "Table has no primary key \u2014 cannot edit safely");
+}
+
+// Keys that match, or read as, more than one row are refused with the
+// page's texts, and nothing changes.
+TEST_F(DatabaseCommandsMysql, KeysOfSeveralRowsAreRefused) {
+  add_site("shop", "127.0.0.1");
+  db_connections(registry_, sites_);
+  run("CREATE TABLE f(k FLOAT PRIMARY KEY, v TEXT)");
+  run("INSERT INTO f VALUES (1.0, 'a'), (1.0000001, 'b')");
+  run("CREATE TABLE p(a INT, b INT, v TEXT, PRIMARY KEY (a, b))");
+  run("INSERT INTO p VALUES (1, 1, 'a'), (1, 2, 'b')");
+  const std::string shown = "The key as shown reads the same in 2 rows \u2014 nothing was changed";
+  const std::string matched = "Key matches 2 rows \u2014 nothing was changed";
+  EXPECT_EQ(db_update_cell(registry_, "shop", "f", "v", "x", {{"k", "1"}}).error(), shown);
+  EXPECT_EQ(db_delete_row(registry_, "shop", "f", {{"k", "1"}}).error(), shown);
+  EXPECT_EQ(db_update_cell(registry_, "shop", "p", "v", "x", {{"a", "1"}}).error(), matched);
+  EXPECT_EQ(db_delete_row(registry_, "shop", "p", {{"a", "1"}}).error(), matched);
+  const auto both = nlohmann::json::parse(R"([["a"],["b"]])");
+  EXPECT_EQ(query("shop", "SELECT v FROM f ORDER BY v")["rows"], both);
+  EXPECT_EQ(query("shop", "SELECT v FROM p ORDER BY v")["rows"], both);
+}
+
+// While another session holds one row, an edit and a delete of other rows
+// go through at once, and that session, writing further rows meanwhile, is
+// never kept waiting. Lock waits are cut to a second, so that an edit that
+// waited would fail at once.
+TEST_F(DatabaseCommandsMysql, AHeldRowKeepsNoOtherEditWaiting) {
+  add_site("shop", "127.0.0.1");
+  db_connections(registry_, sites_);
+  run("CREATE TABLE t(id INT PRIMARY KEY, v TEXT) ENGINE = InnoDB");
+  run("INSERT INTO t SELECT seq, 'x' FROM seq_1_to_1000");
+  const std::string wait =
+      run("SELECT @@GLOBAL.innodb_lock_wait_timeout").rows.at(0).at(0).value_or("50");
+  admin("SET GLOBAL innodb_lock_wait_timeout = 1");
+  struct Restore {
+    std::function<void()> f;
+    ~Restore() { f(); }
+  } restore{[&] { admin("SET GLOBAL innodb_lock_wait_timeout = " + wait); }};
+
+  const zuvdb::Connection holder = open();
+  for (const std::string sql : {"SET SESSION innodb_lock_wait_timeout = 1", "BEGIN",
+                                "UPDATE t SET v = 'held' WHERE id = 500"}) {
+    ASSERT_TRUE(zuvdb::run_query(holder, sql, 0)) << sql;
+  }
+  auto edit = std::async(std::launch::async, [&] {
+    return db_update_cell(registry_, "shop", "t", "v", "edited", {{"id", "2"}});
+  });
+  for (const int id : {1, 3, 999, 1000}) {
+    auto written =
+        zuvdb::run_query(holder, "UPDATE t SET v = 'h' WHERE id = " + std::to_string(id), 0);
+    EXPECT_TRUE(written) << id << ": " << written.error();
+  }
+  EXPECT_EQ(edit.get(), "1");
+  EXPECT_EQ(db_delete_row(registry_, "shop", "t", {{"id", "4"}}), "1");
+  ASSERT_TRUE(zuvdb::run_query(holder, "COMMIT", 0));
+  EXPECT_EQ(query("shop", "SELECT id, v FROM t WHERE v <> 'x' OR id = 4 ORDER BY id")["rows"],
+            nlohmann::json::parse(R"([["1","h"],["2","edited"],["3","h"],["500","held"],)"
+                                  R"(["999","h"],["1000","h"]])"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 """The keyboard in the real window: with Settings open, the keys typed on the
-X server's keyboard stay in the dialog. pelto-gui over the scripted daemon,
+X server's keyboard stay in the dialog, and closing it with Escape gives the
+focus back to the button that opened it. pelto-gui over the scripted daemon,
 driven through WebKitWebDriver under Xvfb; the keys go through XTEST, as a
 user's would.
 
@@ -15,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from checks import check  # noqa: E402
 from theme_window_test import drive, shot, started  # noqa: E402
-from x11 import XK_RETURN, XK_SHIFT_L, XK_TAB  # noqa: E402
+from x11 import XK_ESCAPE, XK_RETURN, XK_SHIFT_L, XK_TAB  # noqa: E402
 
 TABS = 30
 
@@ -28,6 +29,29 @@ return [dialog !== null && dialog.contains(el),
 """
 
 SETTINGS_OPEN = "return document.querySelector('[role=dialog][aria-label=Settings]') !== null"
+SETTINGS_BUTTON = "document.querySelector('.toolbar [aria-label=Settings]')"
+
+
+def escape_gives_the_focus_back(s, display, window):
+    """Enter on the toolbar's Settings button opens Settings; Escape closes it
+    and leaves the focus on that button, so the next Enter opens it again."""
+    s.wait_for("return document.querySelector('.status-pill')?.textContent.includes('Running')", 60)
+    s.run(SETTINGS_BUTTON + ".focus()")
+    display.key(XK_RETURN, window=window)
+    s.wait_for(SETTINGS_OPEN, 20)
+    time.sleep(0.5)
+    inside, what = s.run(FOCUS)
+    check("Enter on the Settings button opens Settings with the focus inside", inside, what)
+    display.key(XK_ESCAPE)
+    s.wait_for("return document.querySelector('[role=dialog]') === null", 20)
+    time.sleep(0.3)
+    back = s.run("return document.activeElement === " + SETTINGS_BUTTON)
+    check("Escape closes Settings and leaves the focus on the button that opened it", back,
+          s.run(FOCUS)[1])
+    display.key(XK_RETURN)
+    check("Enter there opens Settings again", s.wait_for(SETTINGS_OPEN, 20))
+    display.key(XK_ESCAPE)
+    s.wait_for("return document.querySelector('[role=dialog]') === null", 20)
 
 
 def settings_holds_the_keys(s, display, window, requests):
@@ -66,7 +90,9 @@ def settings_holds_the_keys(s, display, window, requests):
 
 def settings_session(driver, display, requests):
     s = started(driver)
-    settings_holds_the_keys(s, display, display.find("Pelto"), requests)
+    window = display.find("Pelto")
+    escape_gives_the_focus_back(s, display, window)
+    settings_holds_the_keys(s, display, window, requests)
     s.delete()
 
 

@@ -85,7 +85,7 @@ async function openDatabase(page: Page, open: any, arg = data()) {
 
 const editor = (page: Page) => page.locator(".sql-editor textarea");
 const cells = (page: Page, row: number) =>
-  page.locator(`.grid [role="row"][data-row="${row}"] [role="cell"]`);
+  page.locator(`.grid [role="row"][data-row="${row}"] [role="gridcell"]`);
 
 test("opening chooses the first connection; a table fills the editor and shows its rows", async ({
   page,
@@ -111,7 +111,9 @@ test("opening chooses the first connection; a table fills the editor and shows i
   await page.locator(".tables button", { hasText: "users" }).click();
   await expect(editor(page)).toHaveValue("select * from users limit 500");
   await expect(page.locator(".tables button.sel")).toHaveText("users");
-  await expect(page.locator(".grid-meta")).toHaveText("2 rows · 2ms · double-click a cell to edit");
+  await expect(page.locator(".grid-meta")).toHaveText(
+    "2 rows · 2ms · double-click a cell or press Enter to edit",
+  );
   await expect(page.locator('.grid [role="columnheader"]')).toHaveText(["id", "name", "bio"]);
   await expect(cells(page, 0)).toHaveText(["1", "ann", "NULL"]);
   const nullCell = cells(page, 0).nth(2);
@@ -350,7 +352,7 @@ test("Schema shows columns, indexes and the table's own foreign keys", async ({ 
   await page.locator(".tables button", { hasText: "users" }).click();
   await page.locator(".buttons button", { hasText: "Schema" }).click();
   const blocks = page.locator(".schema section");
-  await expect(blocks.locator("h4")).toHaveText(["Columns", "Indexes", "Foreign keys"]);
+  await expect(blocks.locator("h2")).toHaveText(["Columns", "Indexes", "Foreign keys"]);
   await expect(blocks.nth(0).locator("th")).toHaveText(["Column", "Type", "Null", "Key"]);
   await expect(blocks.nth(0).locator("tbody tr").first().locator("td")).toHaveText([
     "id",
@@ -406,7 +408,7 @@ test("a long result is drawn a screenful first, then whole; an edit keeps it, a 
   await page.clock.runFor(1000);
   await expect(rows).toHaveCount(300);
   await expect(page.locator('.grid [role="columnheader"]')).toHaveText(["id", "name"]);
-  await expect(rows.locator('[role="cell"]:first-child')).toHaveText(
+  await expect(rows.locator('[role="gridcell"]:first-child')).toHaveText(
     arg.data["shop/events"].rows.map((r) => r[0]!),
   );
 

@@ -17,7 +17,7 @@ test("doctor marks each status", async ({ page, open }) => {
     }),
   );
   await page.locator(".sidebar .nav-item", { hasText: "Doctor" }).click();
-  await expect(page.locator("main h2")).toHaveText("Doctor");
+  await expect(page.locator("main h1")).toHaveText("Doctor");
   await expect(page.locator(".diag .mark")).toHaveText(["✓", "!", "✗", "✗"]);
   await expect(page.locator(".diag .check")).toHaveText([
     "DNS resolver",

@@ -57,7 +57,7 @@ async function expectSearch(page: Page) {
 test("a clicked source shows its entries and the search narrows them", async ({ page, open }) => {
   const native = await open(scenario(), logsFixture(LOGS));
   await page.locator(".sidebar .nav-item", { hasText: "Logs" }).click();
-  await expect(page.locator("main h2")).toHaveText("Logs");
+  await expect(page.locator("main h1")).toHaveText("Logs");
   await expect(page.locator(".source .source-name")).toHaveText(["nginx", "blog-old", "blog"]);
   await expect(page.locator(".source .kind")).toHaveText(["P", "L", "L"]);
   await expect(page.locator(".source.selected")).toHaveText("P nginx");
@@ -90,7 +90,7 @@ test("logs opened for a site pick that site's source, not one whose folder only 
   await search.press("Tab");
   await search.fill("its logs");
   await search.press("Enter");
-  await expect(page.locator("main h2")).toHaveText("Logs");
+  await expect(page.locator("main h1")).toHaveText("Logs");
   await expect(page.locator(".source.selected")).toHaveText("L blog");
   expect((await native.calls("log_entries"))[0].args).toEqual({ path: BLOG, limit: 200 });
   await expectSearch(page);

@@ -9,7 +9,7 @@ import { toast } from "./toast";
 
 async function showMail(page: Page) {
   await page.locator(".sidebar .nav-item", { hasText: "Mail" }).click();
-  await expect(page.locator("main h2")).toHaveText("Mail");
+  await expect(page.locator("main h1")).toHaveText("Mail");
 }
 
 /** The Content-Security-Policy the window serves, as the shell's source states it. */

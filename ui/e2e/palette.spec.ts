@@ -124,7 +124,7 @@ test("> lists the seventeen commands in order, and they run", async ({ page, ope
   await openPalette(page);
   await search(page).fill(">go to logs");
   await search(page).press("Enter");
-  await expect(page.locator("h2")).toHaveText("Logs");
+  await expect(page.locator("h1")).toHaveText("Logs");
 
   // A command that opens a dialog closes the palette first.
   await openPalette(page);
@@ -213,7 +213,7 @@ test("a site's actions run their command and show its answer unchanged", async (
   await search(page).press("Tab");
   await search(page).fill("its logs");
   await search(page).press("Enter");
-  await expect(page.locator("h2")).toHaveText("Logs");
+  await expect(page.locator("h1")).toHaveText("Logs");
 });
 
 test("a late action list for one site never shows under another", async ({ page, open }) => {

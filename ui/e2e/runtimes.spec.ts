@@ -38,7 +38,7 @@ test("PHP and Node installs are busy while they run and read the list again", as
   ];
   const native = await open(scenario({ php }), runtimesFixture(RUNTIMES));
   await page.locator(".sidebar .nav-item", { hasText: "PHP" }).click();
-  await expect(page.locator("main h2")).toHaveText("PHP runtimes");
+  await expect(page.locator("main h1")).toHaveText("PHP runtimes");
   const php84 = page.locator("tr", { hasText: "PHP 8.4" });
   const php83 = page.locator("tr", { hasText: "PHP 8.3" });
   await expect(php84).toHaveText(/^PHP 8\.4\s*yes\s*Update$/);
@@ -63,7 +63,7 @@ test("PHP and Node installs are busy while they run and read the list again", as
   ]);
 
   await page.locator(".sidebar .nav-item", { hasText: "Node" }).click();
-  await expect(page.locator("main h2")).toHaveText("Node.js");
+  await expect(page.locator("main h1")).toHaveText("Node.js");
   const node20 = page.locator("tr", { hasText: "Node 20" });
   await expect(page.locator("tr", { hasText: "Node 22" }).locator("td").nth(1)).toHaveText(
     "v22.11.0",

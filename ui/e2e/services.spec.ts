@@ -6,7 +6,7 @@ import { quietToast, toast } from "./toast";
 
 async function showServices(page: Page) {
   await page.locator(".sidebar .nav-item", { hasText: "Services" }).click();
-  await expect(page.locator("main h2")).toHaveText("Services");
+  await expect(page.locator("main h1")).toHaveText("Services");
 }
 
 test("a service is installed and started, and its connection details copied", async ({

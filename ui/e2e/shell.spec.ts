@@ -82,10 +82,10 @@ test("the sidebar switches tabs and shows each heading", async ({ page, open }) 
     "ⓘAbout",
   ]);
   await page.getByRole("button", { name: "Webhooks" }).click();
-  await expect(page.locator("main h2")).toHaveText("Webhooks");
+  await expect(page.locator("main h1")).toHaveText("Webhooks");
   await expect(page.locator(".nav-item.active")).toHaveText("🪝Webhooks");
   await page.keyboard.press("Control+f"); // not on Sites: nothing happens
-  await expect(page.locator("main h2")).toHaveText("Webhooks");
+  await expect(page.locator("main h1")).toHaveText("Webhooks");
 });
 
 test("the theme follows the system and a stored choice survives a reload", async ({

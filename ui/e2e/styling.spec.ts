@@ -152,7 +152,7 @@ test("Database: the cell editor stays within its cell, or a narrow cell's and th
   open,
 }) => {
   await openDatabase(page, open);
-  const cells = page.locator('.grid [role="row"][data-row="0"] [role="cell"]');
+  const cells = page.locator('.grid [role="row"][data-row="0"] [role="gridcell"]');
   const grid = await box(page.locator(".grid-box"));
   for (const i of [0, 1, 2]) {
     const cell = await box(cells.nth(i));

@@ -6,7 +6,7 @@ import { quietToast, toast } from "./toast";
 
 async function showTools(page: Page) {
   await page.locator(".sidebar .nav-item", { hasText: "Tools" }).click();
-  await expect(page.locator("main h2")).toHaveText("Tools");
+  await expect(page.locator("main h1")).toHaveText("Tools");
 }
 
 test("the Xdebug switch is busy while it runs and shows the new state", async ({ page, open }) => {

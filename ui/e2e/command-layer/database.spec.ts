@@ -32,10 +32,13 @@ test("a cell edited in the grid is written to the SQLite file", async ({
     await page.locator(".nav-item", { hasText: "Database" }).click();
     await expect(page.locator(".conn.active")).toContainText("notes");
     await page.locator(".tables button", { hasText: "notes" }).click();
-    const row = (n: number) => page.locator(`.grid [role="row"][data-row="${n}"] [role="cell"]`);
+    const row = (n: number) =>
+      page.locator(`.grid [role="row"][data-row="${n}"] [role="gridcell"]`);
     await expect(page.locator('.grid [role="row"][data-row]')).toHaveCount(2);
     await expect(page.locator(".grid-meta")).toContainText("2 rows · ");
-    await expect(page.locator(".grid-meta .hint")).toHaveText("· double-click a cell to edit");
+    await expect(page.locator(".grid-meta .hint")).toHaveText(
+      "· double-click a cell or press Enter to edit",
+    );
 
     await row(1).nth(1).dblclick();
     await page.getByLabel("Cell value").fill("second, edited – ✓");

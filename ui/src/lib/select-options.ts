@@ -13,9 +13,9 @@ const drawn = new WeakMap<HTMLSelectElement, { key: string; value: string }>();
  * Gives the select the options `choices` and selects `value`. Options that
  * are already the same are left in place, and the selection is set only when
  * the options or `value` changed, so redrawing the same site leaves an open
- * list and the user's pending pick alone.
+ * list and the user's pending pick alone. True when it set the selection.
  */
-export function fillOptions(select: HTMLSelectElement, choices: Choice[], value: string): void {
+export function fillOptions(select: HTMLSelectElement, choices: Choice[], value: string): boolean {
   const key = JSON.stringify(choices);
   const last = drawn.get(select);
   if (last?.key !== key) {
@@ -33,11 +33,22 @@ export function fillOptions(select: HTMLSelectElement, choices: Choice[], value:
     }
     select.replaceChildren(list);
   }
-  if (last?.key !== key || last.value !== value) select.value = value;
+  const set = last?.key !== key || last.value !== value;
+  if (set) select.value = value;
   drawn.set(select, { key, value });
+  return set;
 }
 
-/** `{@attach options(choices, value)}`: draws again whenever either changes. */
-export function options(choices: Choice[], value: string): Attachment<HTMLSelectElement> {
-  return (select) => fillOptions(select, choices, value);
+/**
+ * `{@attach options(choices, value, shown)}`: draws again whenever either
+ * changes; `shown` is told when the selection was set.
+ */
+export function options(
+  choices: Choice[],
+  value: string,
+  shown?: (select: HTMLSelectElement) => void,
+): Attachment<HTMLSelectElement> {
+  return (select) => {
+    if (fillOptions(select, choices, value)) shown?.(select);
+  };
 }

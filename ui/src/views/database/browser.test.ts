@@ -365,6 +365,52 @@ describe("cell editing", () => {
     expect(s.toasts).toEqual([`Updated ${["id", "name", "note"][col_]}`]);
   });
 
+  // A key of two columns: the stored value is the one of the row that has
+  // both key values; rows that share one of them are other rows.
+  const compositeReadBacks: [string, (string | null)[][], (string | null)[]][] = [
+    [
+      "the row with both key values",
+      [
+        ["2", "ann", "other"],
+        ["3", "bob", "other"],
+        ["2", "bob", "1.24"],
+      ],
+      ["2", "bob", "1.24"],
+    ],
+    [
+      "no row with both, one with each",
+      [
+        ["2", "ann", "other"],
+        ["3", "bob", "other"],
+      ],
+      ["2", "bob", "1.239"],
+    ],
+    ["no row with both, one with the first", [["2", "ann", "other"]], ["2", "bob", "1.239"]],
+    ["no row with both, one with the second", [["3", "bob", "other"]], ["2", "bob", "1.239"]],
+  ];
+  it.each(compositeReadBacks)("by a composite key, shows %s", async (_, read, shown) => {
+    const s = await withUsers([col("id", "PRI"), col("name", "PRI")]);
+    s.db.openCell(1, 2);
+    s.db.editText = "1.239";
+    void s.db.saveEdit();
+    expect(s.native.calls).toEqual([
+      [
+        "dbUpdateCell",
+        "shop",
+        "users",
+        "note",
+        "1.239",
+        [
+          ["id", "2"],
+          ["name", "bob"],
+        ],
+      ],
+    ]);
+    await s.native.answer("dbUpdateCell", 1);
+    await s.native.answer("dbQuery", rows(["id", "name", "note"], read));
+    expect(s.db.result?.rows[1]).toEqual(shown);
+  });
+
   it("a value's CR LF line breaks are given back; a lone CR opens no editor", async () => {
     const s = await withUsers(undefined, [
       ["1", "a\r\nb", "c\rd"],

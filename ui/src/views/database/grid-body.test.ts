@@ -19,7 +19,7 @@ it("keeps blanks, and shows a line feed, carriage return or tab as a dim glyph",
   const body = document.createElement("div");
   const value = " a  b\tc\r\nd\n";
   new GridBody(body).draw([[value, "a ", " a"]]);
-  const td = body.querySelector<HTMLElement>('[role="cell"]')!;
+  const td = body.querySelector<HTMLElement>('[role="gridcell"]')!;
   expect(td.textContent).toBe(" a  b→c␍⏎d⏎");
   expect(td.title).toBe(value);
   expect([...td.querySelectorAll(".ctl")].map((e) => e.textContent)).toEqual(["→", "␍", "⏎", "⏎"]);

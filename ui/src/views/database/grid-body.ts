@@ -73,7 +73,7 @@ function drawRow(row: readonly Cell[], index: number): HTMLDivElement {
   tr.dataset.row = String(index);
   for (const value of row) {
     const td = document.createElement("div");
-    td.setAttribute("role", "cell");
+    td.setAttribute("role", "gridcell");
     // reached by the arrow keys: the grid has one tab stop (ResultGrid)
     td.tabIndex = -1;
     if (value === null) {
@@ -152,7 +152,7 @@ export function cellAt(body: HTMLElement, row: number, col: number): HTMLElement
 
 /** The row and column of a grid cell element, or null for anything else. */
 export function cellPosition(target: Element): { row: number; col: number } | null {
-  const cell = target.closest<HTMLElement>('[role="cell"]');
+  const cell = target.closest<HTMLElement>('[role="gridcell"]');
   const row = cell?.parentElement;
   if (!cell || !row?.dataset.row) return null;
   return { row: Number(row.dataset.row), col: Array.prototype.indexOf.call(row.children, cell) };

@@ -1,4 +1,4 @@
-// What the Database view says in its toasts, word for word.
+// What the Database view says in its toasts and its grid, word for word.
 
 export const noDatabaseText = (site: string) => `${site} has no database in its .env`;
 export const updatedText = (column: string) => `Updated ${column}`;
@@ -9,3 +9,9 @@ export const keyBinaryText = (column: string, type: string) =>
   `This row cannot be edited: its key ${column} (${type}) cannot be sent back as text`;
 export const lineBreaksText = (column: string) =>
   `This cell cannot be edited here: ${column} holds a carriage return the editor would not keep`;
+
+/** The result grid's name, its edit hint, and its cell editor's name. */
+export const GRID_LABEL = "Query result";
+export const editHint = "· double-click a cell or press Enter to edit";
+export const editorLabel = (column: string, row: number) =>
+  `Cell value of ${column}, row ${row + 1}`;

@@ -7,6 +7,8 @@ import type { LogEntry, LogSource } from "../../lib/types";
 export const ENTRY_LIMIT = 200;
 export const REFRESH_MS = 4000;
 export const NO_SITE_LOG = "no log found in that site's folder yet";
+/** The accessible name of the chosen entry's detail, which scrolls. */
+export const DETAIL_LABEL = "Entry detail";
 
 export type Tone = "red" | "accent" | "dim" | "amber" | "plain";
 

@@ -45,6 +45,9 @@ export function tabsOf(message: MailMessage): ReaderTab[] {
 
 export const TAB_LABELS: Record<ReaderTab, string> = { text: "Text", html: "HTML", raw: "Raw" };
 
+/** The accessible name of the message's text or source, which scrolls. */
+export const BODY_LABEL = "Message body";
+
 /** The tab a message opens on: text, else HTML, else raw. */
 export function firstTab(message: MailMessage): ReaderTab {
   return tabsOf(message)[0];

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "commands/texts.h"
+#include "json/utf8.h"
 
 namespace pelto::commands {
 
@@ -23,7 +24,10 @@ Answer::~Answer() {
 
 void Answer::operator()(Outcome outcome) {
   Reply reply = std::exchange(reply_, nullptr);
-  if (reply) reply(std::move(outcome));
+  if (!reply) return;
+  if (!outcome.ok && outcome.text.size() > kMaxErrorText)
+    outcome.text = json::cut_with_ellipsis(outcome.text, kMaxErrorText);
+  reply(std::move(outcome));
 }
 
 }  // namespace pelto::commands

@@ -4,13 +4,20 @@
 // sure it is used exactly once: a second answer is ignored, and an Answer that
 // is destroyed unanswered (its task was dropped, or a path forgot it) answers
 // with an error text naming the command.
+//
+// An error text is cut to kMaxErrorText bytes (ending with "…") before it is
+// handed on: a daemon can send an error line of many megabytes, and the page,
+// which is answered on every poll, shows a few hundred characters of it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "commands/outcome.h"
 
 namespace pelto::commands {
+
+inline constexpr std::size_t kMaxErrorText = 4096;
 
 class Answer {
  public:

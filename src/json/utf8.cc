@@ -175,4 +175,17 @@ std::string_view trim_end_whitespace(std::string_view text) {
   return text;
 }
 
+std::string cut_with_ellipsis(std::string_view text, std::size_t max_bytes) {
+  constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
+  if (text.size() <= max_bytes) return std::string(text);
+  const std::size_t room = max_bytes - kEllipsis.size();
+  // Never end inside a character: step back over its continuation bytes (at
+  // most three; more are ill-formed anyway).
+  std::size_t end = room;
+  while (end > 0 && room - end < 3 && is_continuation(static_cast<unsigned char>(text[end]))) --end;
+  std::string out(text.substr(0, end));
+  out.append(kEllipsis);
+  return out;
+}
+
 }  // namespace pelto::json

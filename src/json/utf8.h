@@ -44,4 +44,9 @@ std::string_view trim_start_whitespace(std::string_view text);
 // Both ends.
 std::string_view trim_whitespace(std::string_view text);
 
+// `text` whole when it holds at most `max_bytes` bytes; else its longest
+// start that ends on a character boundary and leaves room for "…" (3 bytes),
+// followed by "…". `max_bytes` is at least 3.
+std::string cut_with_ellipsis(std::string_view text, std::size_t max_bytes);
+
 }  // namespace pelto::json

@@ -58,6 +58,9 @@ struct DaemonControl {
   std::string plist_path = std::string(kServicePlistPath);
   // Where to run the command-line tool from.
   std::function<std::string()> locate_cli = [] { return find_cli(); };
+  // What to say when the bare name was run and is on no directory of PATH
+  // either: the places looked at.
+  std::function<std::string()> cli_not_found = [] { return cli_not_found_text(); };
 };
 
 // <home>/run/peltod.sock
@@ -73,7 +76,15 @@ asio::awaitable<std::expected<bool, std::string>> daemon_running(DaemonControl c
 // "already running", "daemon is back" or "daemon started", or an error text;
 // the ping's text, with nothing started, when it could not tell or another
 // user's process holds the socket.
+//
+// At most one start runs at a time in this process: a start asked for while
+// another is under way starts nothing, waits for that one (looking every
+// kJoinPause) and answers with its outcome. Two presses of Start in a row
+// would otherwise each find the socket silent while the first daemon is still
+// coming up, and start a second daemon on the same socket.
 asio::awaitable<LifecycleResult> start_daemon(DaemonControl control);
+
+inline constexpr std::chrono::milliseconds kJoinPause{50};
 
 // Asks the daemon to restart and waits for it: "daemon restarted", or an
 // error text.

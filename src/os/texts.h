@@ -18,8 +18,19 @@ inline constexpr std::string_view kDaemonRestarted = "daemon restarted";
 inline constexpr std::string_view kRestartWaitFailed =
     "daemon did not come back \xe2\x80\x94 is the background service installed? (sudo pelto "
     "install)";
-// Followed by the operating system's error text.
+// Followed by the operating system's error text, or by the not-found text
+// below when the tool was found nowhere.
 inline constexpr std::string_view kSpawningDaemonPrefix = "spawning daemon: ";
+// The tool found nowhere: "the program `pelto` was not found beside the panel
+// (<dir>), in /usr/local/bin, /opt/homebrew/bin, <HOME>/.pelto/bin, or on PATH";
+// a place that was not looked at (no known own directory, no HOME) is left
+// out. Built by cli_not_found_text().
+inline constexpr std::string_view kCliNotFoundStart = "the program `pelto` was not found ";
+inline constexpr std::string_view kCliBesidePanel = "beside the panel (";
+inline constexpr std::string_view kCliNotFoundEnd = "or on PATH";
+// A start that ended before it had an outcome (the program is quitting), as
+// told to a start that waited for it.
+inline constexpr std::string_view kStartInterrupted = "daemon start was interrupted";
 
 // PHP build list.
 inline constexpr std::string_view kPhpModulesUnreadable = "could not read `php -m`";

@@ -14,12 +14,29 @@
 namespace pelto::shell {
 namespace {
 
+// The script context the answers are built in: one of our own, made on the
+// main thread at the first answer and kept for the life of the program.
+//
+// Not the context a message arrived in: the engine makes that one for its
+// messages and drops it once it has been idle for a while (ten seconds), so a
+// reference kept while a call waits for a late daemon could become the last
+// one, and releasing it would tear a whole script VM down in the middle of an
+// answer. A value made here is handed over at once and released; only the
+// reply itself waits.
+JSCContext* answer_context() {
+  static JSCContext* const context = jsc_context_new();
+  return context;
+}
+
 // One page call's answer channel. Copies of the Reply share it; the first
 // answer wins, from any thread, and is handed to WebKit on the main thread.
+// It keeps the reply (and nothing of the page's script context) until then;
+// a page that was reloaded or closed meanwhile is no longer waiting for it,
+// and the engine drops the answer.
 class ReplySlot {
  public:
-  ReplySlot(WebKitScriptMessageReply* reply, JSCContext* js)
-      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+  explicit ReplySlot(WebKitScriptMessageReply* reply)
+      : reply_(webkit_script_message_reply_ref(reply)) {}
   ReplySlot(const ReplySlot&) = delete;
   ReplySlot& operator=(const ReplySlot&) = delete;
   ~ReplySlot() {
@@ -34,27 +51,24 @@ class ReplySlot {
  private:
   struct Delivery {
     WebKitScriptMessageReply* reply;
-    JSCContext* js;
     std::string envelope;
   };
 
   static gboolean deliver(gpointer data) {
     std::unique_ptr<Delivery> d(static_cast<Delivery*>(data));
-    JSCValue* value = jsc_value_new_string(d->js, d->envelope.c_str());
+    JSCValue* value = jsc_value_new_string(answer_context(), d->envelope.c_str());
     webkit_script_message_reply_return_value(d->reply, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(d->reply);
-    g_object_unref(d->js);
     return G_SOURCE_REMOVE;
   }
 
   void post(std::string envelope) {
-    auto* d = new Delivery{reply_, js_, std::move(envelope)};
+    auto* d = new Delivery{reply_, std::move(envelope)};
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver, d, nullptr);
   }
 
   WebKitScriptMessageReply* reply_;
-  JSCContext* js_;
   std::atomic<bool> answered_{false};
 };
 
@@ -77,7 +91,7 @@ void dispatch(AppState& state, PageCall call, Reply reply) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto& state = *static_cast<AppState*>(data);
-  auto slot = std::make_shared<ReplySlot>(reply, jsc_value_get_context(value));
+  auto slot = std::make_shared<ReplySlot>(reply);
   Reply answer = [slot](Outcome outcome) { slot->answer(std::move(outcome)); };
 
   const char* uri = state.view != nullptr ? webkit_web_view_get_uri(state.view) : nullptr;

@@ -1,6 +1,7 @@
-// What a daemon that accepts and never answers, or a process out of file
-// descriptors, may cost the command layer: a bounded number of sockets, a
-// clear error instead of "not running", and never a second daemon. A
+// What a daemon that accepts and never answers, a process out of file
+// descriptors, an error line of many megabytes or a start pressed twice may
+// cost the command layer: a bounded number of sockets, a clear error instead
+// of "not running", an error text of a few KiB, and never a second daemon. A
 // recording stand-in for the command-line tool is first on PATH, so a daemon
 // started by mistake would leave its record.
 
@@ -17,12 +18,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "call_helper.h"
+#include "commands/answer.h"
 #include "commands/context.h"
 #include "commands/invoke.h"
 #include "fake_daemon_process.h"
 #include "ipc/client.h"
+#include "json/utf8.h"
 #include "support/descriptors_exhausted.h"
 #include "support/scoped_env.h"
 
@@ -59,20 +63,32 @@ class DaemonLimits : public ::testing::Test {
   ~DaemonLimits() override {
     // A stand-in that was started ends here, by its pid.
     std::ifstream in(record_);
-    if (!in) return;
-    const auto record = json::parse(in, nullptr, false);
-    if (record.contains("pid")) ::kill(record["pid"].get<pid_t>(), SIGKILL);
+    if (in) {
+      const auto record = json::parse(in, nullptr, false);
+      if (record.contains("pid")) ::kill(record["pid"].get<pid_t>(), SIGKILL);
+    }
+    for (const pid_t pid : runs()) ::kill(pid, SIGKILL);
   }
 
   bool stand_in_started() const { return fs::exists(record_); }
 
+  // The pid of every run of the stand-in, in order.
+  std::vector<pid_t> runs() const {
+    std::vector<pid_t> out;
+    std::ifstream in(runs_);
+    for (pid_t pid; in >> pid;) out.push_back(pid);
+    return out;
+  }
+
   TempDir dir_;
   fs::path bin_ = dir_.path() / "bin";
   fs::path record_ = dir_.path() / "started.json";
+  fs::path runs_ = dir_.path() / "runs.log";
   ScopedEnv env_{{
       {"PATH", bin_.string() + ":" + std::string(::getenv("PATH") ? ::getenv("PATH") : "")},
       {"HOME", dir_.path().string()},
       {"FAKE_PELTO_RECORD", record_.string()},
+      {"FAKE_PELTO_RUNS", runs_.string()},
       {"FAKE_PELTO_DELAY", "0"},
       {"FAKE_PELTO_LIFETIME", "5"},
   }};
@@ -169,6 +185,54 @@ TEST_F(DaemonLimits, OutOfDescriptorsTheDaemonIsNotReportedDownNorStarted) {
 
   EXPECT_EQ(call(ctx, "start_daemon", json::object()).text, R"("daemon started")");
   EXPECT_TRUE(stand_in_started());
+}
+
+// Start pressed twice while the first start still waits for the daemon to
+// come up (a double click, or the toolbar's Start and then the content's):
+// the tool is run once, and both calls answer with that start's outcome.
+TEST_F(DaemonLimits, TwoStartsAtOnceRunTheToolOnce) {
+  const ScopedEnv home("PELTO_HOME", (dir_.path() / "home").string());
+  const ScopedEnv delay("FAKE_PELTO_DELAY", "1.0");  // the socket opens a second after the run
+  Context ctx;
+  PendingCall first;
+  PendingCall second;
+  ASSERT_TRUE(invoke_handler(ctx, "start_daemon", json::object(), first.reply()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(invoke_handler(ctx, "start_daemon", json::object(), second.reply()));
+  for (PendingCall* start : {&first, &second}) {
+    const auto outcome = start->wait();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->text, R"("daemon started")");
+  }
+  EXPECT_EQ(runs().size(), 1u);
+  // Once it is up, a start finds it running.
+  EXPECT_EQ(call(ctx, "start_daemon", json::object()).text, R"("already running")");
+  EXPECT_EQ(runs().size(), 1u);
+}
+
+// A daemon's error line of tens of MiB (under the reply-line bound) reaches
+// the page cut to a few KiB, on a character boundary, ending with "…".
+TEST_F(DaemonLimits, AHugeErrorReachesThePageCut) {
+  // "é" is two bytes: the cut falls inside one unless it steps back.
+  std::string error = "mail store unreadable: ";
+  while (error.size() < (std::size_t{24} << 20)) error += "\u00e9x";
+  const json scenario = {{"commands",
+                          {{"mail_list", {{"reply", {{"ok", false}, {"error", error}}}}},
+                           {"list_sites", {{"reply", {{"ok", false}, {"error", "short"}}}}}}}};
+  pelto::testing::FakeDaemonProcess daemon(scenario.dump());
+  const ScopedEnv home("PELTO_HOME", daemon.home().string());
+  Context ctx;
+  const Outcome mail = call(ctx, "mail_list", json::object());
+  EXPECT_FALSE(mail.ok);
+  EXPECT_LE(mail.text.size(), kMaxErrorText);
+  EXPECT_GT(mail.text.size(), kMaxErrorText - 8);
+  const std::string_view ellipsis = "\xe2\x80\xa6";
+  ASSERT_TRUE(mail.text.ends_with(ellipsis)) << mail.text.substr(mail.text.size() - 8);
+  const std::string_view kept(mail.text.data(), mail.text.size() - ellipsis.size());
+  EXPECT_EQ(kept, std::string_view(error).substr(0, kept.size()));
+  EXPECT_TRUE(pelto::json::is_valid_utf8(mail.text));
+  // A short error passes unchanged.
+  EXPECT_EQ(call(ctx, "list_sites", json::object()).text, "short");
 }
 
 }  // namespace

@@ -99,10 +99,14 @@ TEST(ConnectionFailureTest, OnlyAMissingOrRefusingSocketMeansNotRunning) {
   ::close(fd);
 }
 
-// The peer answers with a line that never ends: the client stops reading at
-// the bound and says why, instead of growing without end.
+// The peer answers with a line longer than the bound: the client stops
+// reading at the bound and says why, instead of growing without end. The peer
+// sends 1 MiB past the bound and then ends the line's stream, so that a client
+// without the bound fails here at once (its reply is no JSON) instead of
+// reading on for as long as a peer would send.
 TEST(ConnectionFailureTest, AReplyLineOverTheBoundIsRefused) {
-  EXPECT_EQ(kMaxReplyLine, std::size_t{64} * 1024 * 1024);
+  constexpr std::size_t kBound = std::size_t{64} * 1024 * 1024;
+  EXPECT_EQ(kMaxReplyLine, kBound);
   TempDir dir;
   const auto path = dir.path() / "peltod.sock";
   const int listener = bound_socket(path, /*listen_too=*/true);
@@ -111,14 +115,15 @@ TEST(ConnectionFailureTest, AReplyLineOverTheBoundIsRefused) {
   std::thread peer([listener, &sent] {
     const int conn = ::accept(listener, nullptr, nullptr);
     const std::string chunk(std::size_t{1} << 16, 'x');
-    for (ssize_t n; (n = ::send(conn, chunk.data(), chunk.size(), MSG_NOSIGNAL)) > 0;) {
+    for (ssize_t n; sent < kBound + (std::size_t{1} << 20) &&
+                    (n = ::send(conn, chunk.data(), chunk.size(), MSG_NOSIGNAL)) > 0;) {
       sent += static_cast<std::size_t>(n);
     }
     ::close(conn);
   });
   EXPECT_EQ(outcome(run_coroutine(ipc_request(path, cmd::Status{}))),
             "io: reply line longer than 67108864 bytes");
-  peer.join();  // the client closed the connection: the peer's writes failed
+  peer.join();  // the client closed the connection (or the peer sent all it would)
   EXPECT_GT(sent, kMaxReplyLine);
   ::close(listener);
 }

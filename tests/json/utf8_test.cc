@@ -69,6 +69,25 @@ TEST(Utf8Test, TrimsTrailingUnicodeWhiteSpaceOnly) {
   for (const auto& c : cases) EXPECT_EQ(trim_end_whitespace(c.in), c.out);
 }
 
+TEST(Utf8Cut, LongTextsEndOnACharacterBoundaryWithAnEllipsis) {
+  struct Case {
+    std::string_view in;
+    std::size_t max;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"abcdef", 6, "abcdef"},                                  // fits: unchanged
+      {"abcdefg", 6, "abc\xe2\x80\xa6"},                        // one byte over
+      {"ab\xc3\xa9xyz", 6, "ab\xe2\x80\xa6"},                   // the cut would split an e-acute
+      {"a\xe2\x82\xacxyz", 6, "a\xe2\x80\xa6"},                 // ... or a euro sign
+      {"abc\xf0\x9f\x98\x80z", 7, "abc\xe2\x80\xa6"},           // ... or an emoji
+      {"\xf0\x9f\x98\x80\xf0\x9f\x98\x80", 6, "\xe2\x80\xa6"},  // nothing whole fits
+      {"a\x80\x80\x80\x80\x80\x80", 6, "\xe2\x80\xa6"},  // ill-formed: at most three steps back
+      {"", 3, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut_with_ellipsis(c.in, c.max), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace pelto::json
 

@@ -52,5 +52,27 @@ TEST(FindCliTest, TakesTheFirstThatExists) {
   EXPECT_EQ(find_cli_among({}), "pelto");
 }
 
+// Found nowhere: the text names the program and every place looked at, in
+// the order of the search.
+TEST(CliNotFoundTest, NamesTheProgramAndEveryPlaceLookedAt) {
+  struct Case {
+    std::optional<std::string> exe;
+    std::optional<std::string> home;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"/opt/panel/bin/pelto-gui", "/home/u",
+       "the program `pelto` was not found beside the panel (/opt/panel/bin), in /usr/local/bin, "
+       "/opt/homebrew/bin, /home/u/.pelto/bin, or on PATH"},
+      {std::nullopt, std::nullopt,
+       "the program `pelto` was not found in /usr/local/bin, /opt/homebrew/bin, or on PATH"},
+      {"/pelto-gui", "/home/u/",
+       "the program `pelto` was not found beside the panel (/), in /usr/local/bin, "
+       "/opt/homebrew/bin, /home/u/.pelto/bin, or on PATH"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cli_not_found_text(c.exe, c.home), c.text) << c.exe.value_or("<none>");
+}
+
 }  // namespace
 }  // namespace pelto::os

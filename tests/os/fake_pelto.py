@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 # Stands in for the command-line tool in daemon mode. Writes what it was
 # started with (arguments, standard streams, session, pid) as JSON to
-# $FAKE_PELTO_RECORD, then, after $FAKE_PELTO_DELAY seconds (never when
-# negative), listens on $PELTO_HOME/run/peltod.sock. Exits after
-# $FAKE_PELTO_LIFETIME seconds in any case.
+# $FAKE_PELTO_RECORD (and, when $FAKE_PELTO_RUNS is set, appends its pid as
+# one line to that file, so that every run is counted), then, after
+# $FAKE_PELTO_DELAY seconds (never when negative), listens on
+# $PELTO_HOME/run/peltod.sock. Exits after $FAKE_PELTO_LIFETIME seconds in any
+# case.
 import json, os, socket, sys, time
 
 start = time.monotonic()
@@ -19,6 +21,10 @@ path = os.environ["FAKE_PELTO_RECORD"]
 with open(path + ".tmp", "w") as out:
     json.dump(record, out)
 os.rename(path + ".tmp", path)
+runs = os.environ.get("FAKE_PELTO_RUNS")
+if runs:
+    with open(runs, "a") as out:
+        out.write("%d\n" % os.getpid())
 
 delay = float(os.environ.get("FAKE_PELTO_DELAY", "-1"))
 if delay < 0:

@@ -279,15 +279,28 @@ TEST_F(StartDaemonTest, GivesUpAfterTheStartWait) {
   EXPECT_TRUE(testing::wait_for_file(record_, 5s).has_value());
 }
 
+// Found nowhere, the tool is named with every place it was looked for, in
+// place of the system's bare "No such file or directory (os error 2)".
 TEST_F(StartDaemonTest, ReportsAToolThatCannotBeStarted) {
   TempDir empty_path;
   ScopedEnv path("PATH", empty_path.path());
+  ScopedEnv home("HOME", dir_ / "user");
   auto c = control();
   c.locate_cli = [] { return find_cli_among({}); };  // the bare name, looked up on PATH
+  const std::string here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
   EXPECT_EQ(
       run(start_daemon(c)),
-      std::unexpected(std::string("spawning daemon: No such file or directory (os error 2)")));
+      std::unexpected("spawning daemon: the program `pelto` was not found beside the panel (" +
+                      here + "), in /usr/local/bin, /opt/homebrew/bin, " + (dir_ / "user") +
+                      "/.pelto/bin, or on PATH"));
   EXPECT_EQ(pings_, 1);
+
+  // Found but not runnable: the system's text, as before.
+  const std::string not_runnable = dir_ / "pelto";
+  testing::write_file(not_runnable, "not a program");
+  c.locate_cli = [not_runnable] { return not_runnable; };
+  EXPECT_EQ(run(start_daemon(c)),
+            std::unexpected(std::string("spawning daemon: Permission denied (os error 13)")));
 }
 
 }  // namespace

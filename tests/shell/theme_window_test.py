@@ -202,7 +202,7 @@ def themes(driver, display):
               f"#{got or 0:06x}, want #{want['select']:06x}")
         shot(display, window, f"theme-{theme}-sites.png")
         low, high = POPUP_LUMINANCE[theme]
-        got = popup_luminance(s, display, window, "table.sites select[aria-label='Node version']",
+        got = popup_luminance(s, display, window, "table.sites select[aria-label^='Node version']",
                               f"theme-{theme}-popup.png")
         check(f"{theme} on a light desktop: a select's popup list is drawn {theme}",
               got is not None and low <= got < high, f"median brightness {got}")

@@ -218,7 +218,9 @@ test("a site's actions run their command and show its answer unchanged", async (
 
 test("a late action list for one site never shows under another", async ({ page, open }) => {
   const native = await open();
-  // Away from the Sites tab nothing else polls the tunnels.
+  // Away from the Sites tab nothing else polls the tunnels. Services answers
+  // its own poll, so that no failure's toast hides the action's below.
+  await native.override("service_list", { value: [] });
   await page.locator(".nav-item", { hasText: "Services" }).click();
   await native.override("tunnel_list", { hold: true });
   const before = (await native.calls("tunnel_list")).length;

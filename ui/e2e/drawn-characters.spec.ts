@@ -27,15 +27,18 @@ async function expectPlain(what: string, l: Locator) {
 // joining left on: the check can tell the two apart.
 async function expectNotJoined(l: Locator) {
   const drawn = await l.screenshot();
-  await l.evaluate((e) => {
-    e.style.fontVariantLigatures = "normal";
-    e.style.fontFeatureSettings = "normal";
-  });
+  // on the element and every element inside it, since the page's rule sets
+  // the features on each element rather than letting them be inherited
+  const join = (on: boolean) =>
+    l.evaluate((e, on) => {
+      for (const x of [e, ...e.querySelectorAll<HTMLElement>("*")]) {
+        x.style.fontVariantLigatures = on ? "normal" : "";
+        x.style.fontFeatureSettings = on ? "normal" : "";
+      }
+    }, on);
+  await join(true);
   const joined = await l.screenshot();
-  await l.evaluate((e) => {
-    e.style.fontVariantLigatures = "";
-    e.style.fontFeatureSettings = "";
-  });
+  await join(false);
   expect(drawn.equals(joined)).toBe(false);
   expect((await l.screenshot()).equals(drawn)).toBe(true);
 }
@@ -84,7 +87,7 @@ async function openUsers(page: Page, open: any, rows: (string | null)[][]) {
 }
 
 const cell = (page: Page, row: number, col: number) =>
-  page.locator(`.grid [role="row"][data-row="${row}"] [role="cell"]`).nth(col);
+  page.locator(`.grid [role="row"][data-row="${row}"] [role="gridcell"]`).nth(col);
 
 test("Database: cells, column names, table names and the SQL editor draw every character", async ({
   page,

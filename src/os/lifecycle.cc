@@ -1,7 +1,7 @@
 #include "os/lifecycle.h"
 
 #include <cerrno>
-#include <memory>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -44,45 +44,47 @@ asio::awaitable<std::expected<bool, std::string>> daemon_running(DaemonControl c
 
 namespace {
 
-// The one start under way in this process, shared with the starts that wait
-// for it.
-class StartUnderWay {
- public:
-  std::optional<LifecycleResult> outcome() {
-    std::lock_guard lock(mutex_);
-    return outcome_;
-  }
-  void finish(LifecycleResult outcome) {
-    std::lock_guard lock(mutex_);
-    if (!outcome_) outcome_ = std::move(outcome);
-  }
-
- private:
-  std::mutex mutex_;
-  std::optional<LifecycleResult> outcome_;
+// The starts of this process: at most one is under way, and those asked for
+// meanwhile wait for its outcome. Plain counters rather than a shared object,
+// so that joining a start allocates nothing.
+struct Starts {
+  std::mutex mutex;
+  bool under_way = false;
+  std::uint64_t begun = 0;              // starts begun so far
+  std::uint64_t ended = 0;              // starts ended so far
+  std::optional<LifecycleResult> last;  // the outcome of the last start ended
 };
-
-std::mutex g_start_mutex;
-std::shared_ptr<StartUnderWay> g_start;  // guarded by g_start_mutex
+Starts g_starts;
 
 // Ends the start under way on every path, also when its task is dropped
 // before it has an outcome: the waiting starts are told, and the next start
 // begins afresh.
 class StartGuard {
  public:
-  explicit StartGuard(std::shared_ptr<StartUnderWay> start) : start_(std::move(start)) {}
+  StartGuard() = default;
   StartGuard(const StartGuard&) = delete;
   StartGuard& operator=(const StartGuard&) = delete;
   ~StartGuard() {
-    start_->finish(std::unexpected(std::string(texts::kStartInterrupted)));
-    std::lock_guard lock(g_start_mutex);
-    if (g_start == start_) g_start.reset();
+    if (!finished_) finish(std::unexpected(std::string(texts::kStartInterrupted)));
   }
-  void finish(const LifecycleResult& outcome) { start_->finish(outcome); }
+  void finish(const LifecycleResult& outcome) {
+    std::lock_guard lock(g_starts.mutex);
+    g_starts.last = outcome;
+    g_starts.ended = g_starts.begun;
+    g_starts.under_way = false;
+    finished_ = true;
+  }
 
  private:
-  std::shared_ptr<StartUnderWay> start_;
+  bool finished_ = false;
 };
+
+// The outcome of the start numbered `start`, once it has ended.
+std::optional<LifecycleResult> outcome_of(std::uint64_t start) {
+  std::lock_guard lock(g_starts.mutex);
+  if (g_starts.ended < start) return std::nullopt;
+  return g_starts.last;
+}
 
 asio::awaitable<LifecycleResult> start_alone(DaemonControl control) {
   const auto home = control.home();
@@ -122,21 +124,24 @@ asio::awaitable<LifecycleResult> start_alone(DaemonControl control) {
 }  // namespace
 
 asio::awaitable<LifecycleResult> start_daemon(DaemonControl control) {
-  std::shared_ptr<StartUnderWay> start;
+  std::uint64_t start = 0;
   bool under_way = false;
   {
-    std::lock_guard lock(g_start_mutex);
-    under_way = g_start != nullptr;
-    if (!under_way) g_start = std::make_shared<StartUnderWay>();
-    start = g_start;
+    std::lock_guard lock(g_starts.mutex);
+    under_way = g_starts.under_way;
+    if (!under_way) {
+      g_starts.under_way = true;
+      ++g_starts.begun;
+    }
+    start = g_starts.begun;
   }
   if (under_way) {
     for (;;) {
-      if (auto outcome = start->outcome()) co_return std::move(*outcome);
+      if (auto outcome = outcome_of(start)) co_return std::move(*outcome);
       co_await control.pause(kJoinPause);
     }
   }
-  StartGuard guard(start);
+  StartGuard guard;
   auto outcome = co_await start_alone(control);
   guard.finish(outcome);
   co_return outcome;

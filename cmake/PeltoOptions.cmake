@@ -13,7 +13,12 @@ if(PELTO_SANITIZE AND PELTO_TSAN)
   message(FATAL_ERROR "PELTO_SANITIZE and PELTO_TSAN exclude each other: use two build trees")
 endif()
 if(PELTO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Without the dynamic-type check: g++ 12's runtime asks a pipe whether an
+  # object's memory can be read, so once the tests have used up every file
+  # descriptor on purpose, each virtual call whose type is not in its small
+  # cache is reported as a call on an invalid object.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(PELTO_TSAN)

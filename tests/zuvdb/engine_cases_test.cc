@@ -129,15 +129,7 @@ class EngineCases : public Side::Fixture {};
 
 using Sides = ::testing::Types<SqliteSide, MysqlSide, PostgresSide, ClickHouseSide>;
 
-class SideNames {
- public:
-  template <class Side>
-  static std::string GetName(int) {
-    return std::string(engine_name(Side::kEngine));
-  }
-};
-
-TYPED_TEST_SUITE(EngineCases, Sides, SideNames);
+TYPED_TEST_SUITE(EngineCases, Sides, EngineSideNames);
 
 // Hostile names and values reach the database intact: what is written is
 // read back unchanged, and nothing else changes.

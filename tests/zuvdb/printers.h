@@ -3,9 +3,11 @@
 // Readable test output for the catalogue records.
 
 #include <ostream>
+#include <string>
 
 #include "zuvdb/catalog.h"
 #include "zuvdb/config.h"
+#include "zuvdb/engine.h"
 
 namespace pelto::zuvdb {
 
@@ -32,5 +34,15 @@ inline void PrintTo(const ConnectionConfig& c, std::ostream* os) {
       << " database=" << c.database << " user=" << c.user << " file=" << c.file
       << " name=" << c.name << "}";
 }
+
+// Names a typed test by its side's engine: `TYPED_TEST_SUITE(S, Sides, EngineSideNames)`
+// over types that each carry `kEngine`.
+class EngineSideNames {
+ public:
+  template <class Side>
+  static std::string GetName(int) {
+    return std::string(engine_name(Side::kEngine));
+  }
+};
 
 }  // namespace pelto::zuvdb

@@ -87,15 +87,7 @@ template <class Side>
 class StatementRows : public Side::Fixture {};
 
 using Sides = ::testing::Types<SqliteSide, MysqlSide, PostgresSide, ClickHouseSide>;
-class SideNames {
- public:
-  template <class Side>
-  static std::string GetName(int) {
-    return std::string(engine_name(Side::kEngine));
-  }
-};
-
-TYPED_TEST_SUITE(StatementRows, Sides, SideNames);
+TYPED_TEST_SUITE(StatementRows, Sides, EngineSideNames);
 
 TYPED_TEST(StatementRows, RowsAreShownWhateverSurroundsTheStatement) {
   std::vector<std::string> texts = kEveryEngine;

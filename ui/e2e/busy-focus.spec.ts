@@ -2,7 +2,7 @@
 // marked disabled for assistive technology and ignores presses, but stays
 // focused through its call and after it.
 import type { Locator, Page } from "@playwright/test";
-import { databaseFixture } from "./fixtures/database";
+import { databaseFixture, SHOP_CONNECTION } from "./fixtures/database";
 import { navTo, trafficFixture } from "./fixtures/traffic";
 import { expect, scenario, test, type Native } from "./harness";
 
@@ -107,14 +107,7 @@ test("Database's Run and connection buttons keep the focus through their calls",
     scenario(),
     databaseFixture({
       connections: [
-        {
-          key: "shop",
-          label: "shop_db",
-          engine: "mysql",
-          database: "shop_db",
-          environment: "Local",
-          is_prod: false,
-        },
+        SHOP_CONNECTION,
         {
           key: "notes",
           label: "notes",

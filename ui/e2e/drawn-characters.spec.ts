@@ -3,7 +3,7 @@
 // "://" as it is, wherever it shows data, names, addresses or paths; a
 // carriage return and the line separators in a cell show a visible mark.
 import type { Locator, Page } from "@playwright/test";
-import { databaseFixture } from "./fixtures/database";
+import { databaseFixture, SHOP_CONNECTION } from "./fixtures/database";
 import { expect, scenario, site, test } from "./harness";
 
 // Pairs and runs the font joins or draws apart when left to itself.
@@ -63,16 +63,7 @@ async function expectVisibleMark(mark: Locator) {
 function database(rows: (string | null)[][]) {
   const column = (name: string, key = "") => ({ name, data_type: "text", nullable: !key, key });
   return databaseFixture({
-    connections: [
-      {
-        key: "shop",
-        label: "shop_db",
-        engine: "mysql",
-        database: "shop_db",
-        environment: "Local",
-        is_prod: false,
-      },
-    ],
+    connections: [SHOP_CONNECTION],
     tables: { shop: ["users", "!=", "<=>", "a->b"] },
     data: {
       "shop/users": { columns: [column("id", "PRI"), column("v"), column("w")], rows },

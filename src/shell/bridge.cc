@@ -14,25 +14,19 @@
 namespace pelto::shell {
 namespace {
 
-// The script context the answers are built in: one of our own, made on the
-// main thread at the first answer and kept for the life of the program.
-//
-// Not the context a message arrived in: the engine makes that one for its
-// messages and drops it once it has been idle for a while (ten seconds), so a
-// reference kept while a call waits for a late daemon could become the last
-// one, and releasing it would tear a whole script VM down in the middle of an
-// answer. A value made here is handed over at once and released; only the
-// reply itself waits.
-JSCContext* answer_context() {
-  static JSCContext* const context = jsc_context_new();
-  return context;
-}
-
 // One page call's answer channel. Copies of the Reply share it; the first
 // answer wins, from any thread, and is handed to WebKit on the main thread.
 // It keeps the reply (and nothing of the page's script context) until then;
 // a page that was reloaded or closed meanwhile is no longer waiting for it,
 // and the engine drops the answer.
+//
+// The envelope crosses as the reply's message text, which the relay passes on
+// (kRelayScript), not as a script value. A value belongs in the script context
+// the engine keeps for its messages, which it makes and drops on its own
+// schedule (after ten idle seconds) and does not hand out. Made in a context
+// of ours, a value puts a second script VM on this thread beside the engine's,
+// and with late answers the engine's allocator ended the program minutes
+// later. A text needs no script context on this side at all.
 class ReplySlot {
  public:
   explicit ReplySlot(WebKitScriptMessageReply* reply)
@@ -56,9 +50,7 @@ class ReplySlot {
 
   static gboolean deliver(gpointer data) {
     std::unique_ptr<Delivery> d(static_cast<Delivery*>(data));
-    JSCValue* value = jsc_value_new_string(answer_context(), d->envelope.c_str());
-    webkit_script_message_reply_return_value(d->reply, value);
-    g_object_unref(value);
+    webkit_script_message_reply_return_error_message(d->reply, d->envelope.c_str());
     webkit_script_message_reply_unref(d->reply);
     return G_SOURCE_REMOVE;
   }

@@ -87,7 +87,11 @@ inline constexpr const char* kRelayScript = R"js((() => {
       answer(refused);
       return;
     }
-    handler.postMessage(call.text).then(answer);
+    // The native side answers with the envelope as the reply's message text,
+    // which the handler's promise rejects with. A value it resolves with
+    // (none is sent) is passed on as well; the page refuses what is not an
+    // envelope.
+    handler.postMessage(call.text).then(answer, (error) => answer(error.message));
   };
   const take = (event) => {
     const channel = event.relatedTarget;

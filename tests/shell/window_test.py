@@ -119,6 +119,10 @@ def driven_window(driver, wrapper, status_file):
     # Calls and their answers.
     cases = [
         ("echo", {"a": [1, "x"], "b": None}, {"resolved": True, "value": {"a": [1, "x"], "b": None}}),
+        # The answer crosses as text: every character, and a large one whole.
+        ("echo", {"t": "Grüße € \U0001d11e \u2028 \\\" \u0001"},
+         {"resolved": True, "value": {"t": "Grüße € \U0001d11e \u2028 \\\" \u0001"}}),
+        ("echo", {"t": "ä" * (1 << 21)}, {"resolved": True, "value": {"t": "ä" * (1 << 21)}}),
         ("fail", {"text": "daemon unreachable: io: Connection refused (os error 111)"},
          {"resolved": False, "type": "string",
           "error": "daemon unreachable: io: Connection refused (os error 111)"}),
@@ -129,7 +133,7 @@ def driven_window(driver, wrapper, status_file):
     ]
     for cmd, args, want in cases:
         got = s.run_async(INVOKE, cmd, args)
-        check(f"call {cmd!r}", got == want, got)
+        check(f"call {cmd!r}", got == want, str(got)[:400])
     got = s.run_async(POST_RAW, "not json")
     check("malformed message", got == {"ok": False, "error": "invalid call: the message is not JSON"}, got)
     got = s.run_async("""
